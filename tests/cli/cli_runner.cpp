@@ -317,7 +317,13 @@ int main(int argc, char** argv)
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
-    const std::string bindir = argv[1];
+    char* resolved = realpath(argv[1], nullptr);  // the programs run in a folder of their own
+    if (resolved == nullptr) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    const std::string bindir = resolved;
+    std::free(resolved);
     std::vector<Case> cases;
     if (!read_cases(argv[2], cases))
         return 2;
