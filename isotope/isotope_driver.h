@@ -1,0 +1,7 @@
+// The isotope program: options, then one formula from the command line or many at the prompt.
+#pragma once
+
+#include <cstdio>
+
+// Runs the whole program on the given streams and returns its exit status.
+int isotope_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err);

@@ -1,0 +1,8 @@
+#include <cstdio>
+
+#include "isotope_driver.h"
+
+int main(int argc, char* argv[])
+{
+    return isotope_main(argc, argv, stdin, stdout, stderr);
+}
