@@ -7,6 +7,7 @@
 #include "composition_search.h"
 #include "notices.h"
 #include "option_scanner.h"
+#include "output_check.h"
 
 namespace {
 
@@ -157,6 +158,8 @@ int process_mass_file(const char* path, std::FILE* out, std::FILE* err)
         scan_mass(number, mass);
         set_comment(word);
         find_compositions(mass, out);
+        if (output_failed(out))  // nobody reads the rest
+            break;
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
@@ -167,7 +170,7 @@ int process_mass_file(const char* path, std::FILE* out, std::FILE* err)
     return 0;
 }
 
-int emfind_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err)
+static int run_emfind(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err)
 {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "emfind";
     reset_option_scanner();
@@ -229,6 +232,13 @@ int emfind_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
     while (prompt_for_mass(in, out, measured)) {
         find_compositions(measured, out);
         std::fputs("\n", out);
+        if (output_failed(out))
+            break;
     }
     return 0;
+}
+
+int emfind_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err)
+{
+    return finish_output(run_emfind(argc, argv, in, out, err), out, err);
 }
