@@ -1,22 +1,19 @@
-#include "composition_search.h"
+// The composition search walked literally: 14 nested loops, one mass evaluation per
+// count of the innermost loop. It defines the right output and evaluated count for the
+// fast search of the program.
+#include "reference_search.h"
 
-#include <cmath>
 #include <cstdint>
 #include <ctime>
 
 #include "comp_elements.h"
 #include "formula_rules.h"
+#include "composition_search.h"
 #include "search_report.h"
 
 namespace {
 
-// Loops from the outermost in; H is innermost so that a mass above the window ends it.
-constexpr int NESTING[COMP_ELEMENT_COUNT] = {ROW_BR, ROW_CL, ROW_S,  ROW_P,   ROW_SI, ROW_NA, ROW_F,
-                                             ROW_O,  ROW_15N, ROW_N, ROW_13C, ROW_C,  ROW_D,  ROW_H};
-// After its inner loop, a loop stops once this element's loop was left at its first value:
-// the lightest remaining choice already lay above the window. -1: no test.
-constexpr int WATCHED[COMP_ELEMENT_COUNT] = {ROW_CL, ROW_S, ROW_P, ROW_SI, ROW_F, -1, ROW_O,
-                                             ROW_N,  -1,    ROW_C, -1,     ROW_H, -1, -1};
+constexpr int H_LEVEL = COMP_ELEMENT_COUNT - 1;
 
 struct Walk {
     std::FILE* out;
@@ -30,7 +27,7 @@ struct Walk {
 
 void walk_innermost(Walk& w)
 {
-    CompElement& x = comp_elements[NESTING[COMP_ELEMENT_COUNT - 1]];
+    CompElement& x = comp_elements[SEARCH_NESTING[H_LEVEL]];
     x.start_mark = x.min - 1;
     for (x.count = x.min; x.count <= x.max; ++x.count) {
         const double mass = formula_mass();
@@ -38,26 +35,19 @@ void walk_innermost(Walk& w)
         ++w.evaluated;
         if (mass > w.upper)
             break;
-        if (mass < w.lower || !plausible())
-            continue;
-        const float rdb = formula_rdb();
-        const float frac = std::fmod(rdb, 1.0f);
-        if (rdb < 0.0f || frac == 0.5f)
-            continue;
-        ++w.found;
-        if constexpr (LIST_CANDIDATES)
-            print_candidate(w.out, w.measured, mass, rdb);
+        if (mass >= w.lower && report_if_accepted(w.out, w.measured, mass))
+            ++w.found;
     }
 }
 
 void walk(Walk& w, int level)
 {
-    if (level == COMP_ELEMENT_COUNT - 1) {
+    if (level == H_LEVEL) {
         walk_innermost(w);
         return;
     }
-    CompElement& x = comp_elements[NESTING[level]];
-    const int watched = WATCHED[level];
+    CompElement& x = comp_elements[SEARCH_NESTING[level]];
+    const int watched = SEARCH_WATCHED[level];
     x.start_mark = x.min - 1;
     for (x.count = x.min; x.count <= x.max; ++x.count) {
         walk(w, level + 1);
@@ -69,7 +59,7 @@ void walk(Walk& w, int level)
 
 }  // namespace
 
-unsigned long long find_compositions(double measured, std::FILE* out)
+unsigned long long find_compositions_reference(double measured, std::FILE* out)
 {
     const std::time_t start = std::time(nullptr);
     Walk w{out, measured, measured - settings.tolerance * 0.001, measured + settings.tolerance * 0.001, 0.0, 0, 0};
