@@ -24,13 +24,18 @@ static_assert(SEARCH_NESTING[C_LEVEL] == ROW_C && SEARCH_NESTING[C_LEVEL + 1] ==
 // on a comparison; both lie within a few units in the last place of the true mass.
 constexpr double ESTIMATE_MARGIN = 1e-12;
 
-struct Search {
-    std::FILE* out;
-    double measured;
+// The mass window and how far an estimate may stray, copied where a hot loop needs them
+// in registers.
+struct Window {
     double lower;
     double upper;
     // No estimate of a mass this search evaluates can be this far from the exact sum.
     double margin;
+};
+
+struct Search : Window {
+    std::FILE* out;
+    double measured;
     // True when the last H loop ended at its first count with a mass not below lower: only
     // then can an outer loop's early exit fire, as its watched loop was left at its start.
     bool left_first_at_or_above_lower;
@@ -83,13 +88,14 @@ struct HydrogenLoop {
     long long lo;
     long long hi;
     double mass;
+    double per_mass;  // 1 / mass: a product is cheaper than a quotient, and only estimates
 };
 
 // Most H loops have no count inside the window and no boundary close to a count; these the
 // estimate settles alone, returning the count the loop stops at. -1: the exact path decides.
-inline long long settle_by_estimate(const Search& s, const HydrogenLoop& h, double base)
+inline long long settle_by_estimate(const Window& s, const HydrogenLoop& h, double base)
 {
-    const double t = (s.upper - base) / h.mass;
+    const double t = (s.upper - base) * h.per_mass;
     if (!(t >= static_cast<double>(h.lo))) {
         // Above the window at once; as upper >= lower, not below lower either.
         if (base + static_cast<double>(h.lo) * h.mass - s.upper <= s.margin || s.lower > s.upper)
@@ -140,9 +146,10 @@ void search_carbon(Search& s, double base)
     CompElement& carbon = comp_elements[ROW_C];
     CompElement& deuterium = comp_elements[ROW_D];
     CompElement& hydrogen = comp_elements[ROW_H];
-    const HydrogenLoop h{hydrogen.min, hydrogen.max, hydrogen.mass};
+    const HydrogenLoop h{hydrogen.min, hydrogen.max, hydrogen.mass, 1.0 / hydrogen.mass};
     const double carbon_mass = carbon.mass, deuterium_mass = deuterium.mass;
     const int d_min = deuterium.min, d_max = deuterium.max;
+    const Window window = s;
     std::uint64_t evaluated = 0;
     long long exit = h.lo;
     bool left_first = false;
@@ -153,7 +160,7 @@ void search_carbon(Search& s, double base)
         deuterium.start_mark = d_min - 1;
         for (int d = d_min; d <= d_max; ++d) {
             const double with_deuterium = with_carbon + d * deuterium_mass;
-            exit = settle_by_estimate(s, h, with_deuterium);
+            exit = settle_by_estimate(window, h, with_deuterium);
             if (exit < 0) {
                 deuterium.count = d;
                 exit = search_hydrogen_exactly(s, h, with_deuterium);
