@@ -7,6 +7,7 @@
 #include "formula_parser.h"
 #include "notices.h"
 #include "option_scanner.h"
+#include "output_check.h"
 #include "pattern.h"
 #include "pattern_report.h"
 
@@ -34,7 +35,7 @@ void print_version(std::FILE* out)
 
 }  // namespace
 
-int isotope_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err)
+static int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err)
 {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "isotope";
     reset_option_scanner();
@@ -75,6 +76,8 @@ int isotope_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FIL
     for (;;) {
         // The end of the input quits like "Q": the buffer would only hold the previous line.
         if (!batch) {
+            if (output_failed(out))  // nobody reads the reports any more
+                return 1;
             std::fputs(PROMPT, out);
             if (std::fgets(line, LINE_SIZE, in) == nullptr)
                 return 0;
@@ -107,4 +110,9 @@ int isotope_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FIL
         if (batch)
             return 0;
     }
+}
+
+int isotope_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err)
+{
+    return finish_output(run_isotope(argc, argv, in, out, err), out, err);
 }

@@ -27,7 +27,7 @@ struct Case {
     const char* name;
     const char* program;
     std::vector<std::string> args;  // "@masses" is replaced by the path of a big mass file
-    const char* stdin_text;
+    const char* stdin_text;         // "@formulas": a hundred thousand formula lines
     Sink sink;
     const char* stderr_text;
     int status;  // exit status, or the signal number for closed_pipe_default
@@ -51,6 +51,16 @@ const Case cases[] = {
     {"emfind_mass_file_into_closed_pipe", "emfind", {"@masses"}, "", Sink::closed_pipe_ignored, "", 1},
     {"emfind_count_mass_file_into_closed_pipe", "emfind-count", {"@masses"}, "", Sink::closed_pipe_ignored, "", 1},
     {"emfind_killed_by_closed_pipe", "emfind", {"@masses"}, "", Sink::closed_pipe_default, "", SIGPIPE},
+    {"isotope_pattern_on_full_disk", "isotope", {"C6H6"}, "", Sink::full_disk, NO_SPACE, 1},
+    {"isotope_fractional_pattern_on_full_disk", "isotope", {"-f", "Cl2"}, "", Sink::full_disk, NO_SPACE, 1},
+    {"isotope_help_on_full_disk", "isotope", {"-h"}, "", Sink::full_disk, NO_SPACE, 1},
+    {"isotope_prompt_on_full_disk", "isotope", {}, "C6H6\nq\n", Sink::full_disk, NO_SPACE, 1},
+    {"isotope_prompt_at_end_of_input_on_full_disk", "isotope", {}, "", Sink::full_disk, NO_SPACE, 1},
+    {"isotope_dialogue_on_full_disk", "isotope", {"E"}, "D\n2 100\n\n", Sink::full_disk, NO_SPACE, 1},
+    {"isotope_many_formulas_on_full_disk", "isotope", {}, "@formulas", Sink::full_disk, NO_SPACE, 1},
+    {"isotope_pattern_into_closed_pipe", "isotope", {"C6H6"}, "", Sink::closed_pipe_ignored, "", 1},
+    {"isotope_many_formulas_into_closed_pipe", "isotope", {}, "@formulas", Sink::closed_pipe_ignored, "", 1},
+    {"isotope_killed_by_closed_pipe", "isotope", {}, "@formulas", Sink::closed_pipe_default, "", SIGPIPE},
 };
 
 struct Outcome {
@@ -75,6 +85,15 @@ std::string big_mass_file()
         return file;
     }();
     return path;
+}
+
+// Each formula takes a moment; all of them would take well over a minute.
+std::string many_formulas()
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "C200H402Cl4\n";
+    return text;
 }
 
 Outcome run(const Case& c)
@@ -113,9 +132,14 @@ Outcome run(const Case& c)
     close(out_pipe[1]);
     if (out_fd != out_pipe[1])
         close(out_fd);
-    const std::string input = c.stdin_text;
-    if (!input.empty() && write(in_pipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-        std::abort();
+    // The program may stop reading once its output is lost; the rest of the input is dropped.
+    const std::string input = c.stdin_text == std::string("@formulas") ? many_formulas() : c.stdin_text;
+    for (size_t written = 0; written < input.size();) {
+        const ssize_t w = write(in_pipe[1], input.data() + written, input.size() - written);
+        if (w <= 0)
+            break;
+        written += static_cast<size_t>(w);
+    }
     close(in_pipe[1]);
 
     Outcome o;
