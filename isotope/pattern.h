@@ -14,7 +14,7 @@ struct Peak {
 };
 
 // Peaks in ascending mass order, none weaker than INTENSITY_FLOOR, the strongest exactly 1.
-// The array is allocated for the whole window but only peak_count entries are in use.
+// The array may have room for more than the peak_count entries in use.
 struct Pattern {
     Peak* peaks;
     std::int32_t peak_count;
@@ -25,7 +25,8 @@ struct Pattern {
 // Peaks weaker than this, relative to the strongest, are dropped after every atom.
 inline constexpr double INTENSITY_FLOOR = 1e-7;
 
-// The pattern of the formula's atoms, in the order written. False, after printing
+// The pattern of the formula's atoms, in the order written. Its cost follows the peaks that
+// stay above the floor, not the width of the window. False, after printing
 // "\nOut of Memory!", when an array cannot be allocated; nothing is left to release then.
 // The caller owns the result and hands it to print_pattern or release_pattern.
 bool compute_pattern(const Formula& f, Pattern& result, std::FILE* out);

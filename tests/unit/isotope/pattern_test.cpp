@@ -143,26 +143,41 @@ TEST_F(PatternTest, AddElementWidensTheWholeWindow)
 }
 
 int allocations_left = 0;
+int allocations_made = 0;
 
 void* failing_allocator(std::size_t bytes)
 {
+    ++allocations_made;
     return allocations_left-- > 0 ? std::malloc(bytes) : nullptr;
 }
 
+// Every allocation of a run fails in turn: the message, nothing to release, no leak.
 TEST_F(PatternTest, OutOfMemoryIsReportedAndNothingLeaks)
 {
-    Formula f{};
-    MemoryOutput ignored;
-    ASSERT_EQ(parse_formula("C6H6", f, ignored.file), PARSE_OK);
+    define("X", {{1, 0.5f}, {900, 0.5f}});  // far apart: contributions are sorted, not laid out
+    define("Z", {{10, 0.0f}, {12, 0.0f}});  // nothing positive: the whole window stays
     allocate_peaks = failing_allocator;
-    for (int succeeding : {0, 1, 5, 12}) {
-        SCOPED_TRACE(succeeding);
-        allocations_left = succeeding;
-        MemoryOutput out;
-        Pattern p{};
-        EXPECT_FALSE(compute_pattern(f, p, out.file));
-        EXPECT_EQ(out.text(), "\nOut of Memory!\n");
-        EXPECT_EQ(p.peaks, nullptr);
+    for (const char* text : {"C6H6", "Sn3Cl4", "X3C2", "CZ2"}) {
+        SCOPED_TRACE(text);
+        Formula f{};
+        MemoryOutput ignored;
+        ASSERT_EQ(parse_formula(text, f, ignored.file), PARSE_OK);
+        allocations_left = 1 << 30;
+        allocations_made = 0;
+        Pattern whole{};
+        ASSERT_TRUE(compute_pattern(f, whole, ignored.file));
+        release_pattern(whole);
+        const int needed = allocations_made;
+        EXPECT_GE(needed, 3);
+        for (int succeeding = 0; succeeding < needed; ++succeeding) {
+            SCOPED_TRACE(succeeding);
+            allocations_left = succeeding;
+            MemoryOutput out;
+            Pattern p{};
+            EXPECT_FALSE(compute_pattern(f, p, out.file));
+            EXPECT_EQ(out.text(), "\nOut of Memory!\n");
+            EXPECT_EQ(p.peaks, nullptr);
+        }
     }
 }
 
