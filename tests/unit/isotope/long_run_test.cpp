@@ -1,0 +1,187 @@
+// A hundred thousand lines at the isotope prompt, and every extra element a run can define:
+// the runs end normally and the heap does not grow with the number of lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "element_tables.h"
+#include "isotope_driver.h"
+#include "long_run.h"
+
+namespace {
+
+void append(std::string& text, const char* format, long a, long b = 0)
+{
+    char buffer[128];
+    const int n = std::snprintf(buffer, sizeof buffer, format, a, b);
+    text.append(buffer, static_cast<std::size_t>(n));
+}
+
+struct Shape {
+    const char* name;
+    LineMaker line;
+    const char* tail;
+};
+
+// Lines that begin with q or Q would end the run, and E alone would open the dialogue.
+const Shape prompt_shapes[] = {
+    {"formulas", [](long i, std::string& t) { append(t, "C%ldH%ldO2\n", i % 20 + 1, i % 30); }, "q\n"},
+    {"bad formulas", [](long i, std::string& t) { append(t, "C%ld(H2O)%ld\n", i % 7, i % 3); }, "q\n"},
+    {"lines far longer than the buffer",
+     [](long i, std::string& t) {
+         t.append(1000, 'x');  // taken in pieces of 79, each a bad formula
+         append(t, "%ld\n", i);
+     },
+     "q\n"},
+    {"binary bytes and NUL bytes",
+     [](long i, std::string& t) {
+         t.append("\x01\x80\xff", 3);
+         t.push_back('\0');
+         append(t, "H2O%ld\x7f\r", i);
+         t.append("\0\xfe\n", 3);
+     },
+     ""},
+    {"no line end after the last line", [](long i, std::string& t) { append(t, "H%ldO\n", i % 9 + 1); }, "C6H6"},
+};
+
+// Every symbol a definition may take: one uppercase letter, or one and a lowercase letter,
+// that no built-in element has. 26 + 26 * 26 - 94 = 608.
+const std::vector<std::string>& free_symbols()
+{
+    static const std::vector<std::string> symbols = [] {
+        init_isotope_table();
+        reset_extra_elements();
+        std::vector<std::string> list;
+        for (char first = 'A'; first <= 'Z'; ++first) {
+            for (char second = '`'; second <= 'z'; ++second) {
+                std::string s(1, first);
+                if (second != '`')
+                    s += second;
+                if (find_element(s.c_str()) == NO_ELEMENT)
+                    list.push_back(s);
+            }
+        }
+        return list;
+    }();
+    return symbols;
+}
+
+// Refused lines in the dialogue before each definition is completed.
+long junk_per_definition = 0;
+
+// One line of a run that defines every free symbol, each after junk_per_definition refused
+// lines, and then asks for definitions that cannot succeed any more until the input ends.
+void definition_lines(long i, std::string& t)
+{
+    const auto& symbols = free_symbols();
+    const long definitions = static_cast<long>(symbols.size());
+    if (i >= definitions) {
+        t += i == definitions ? "E\n" : "Cl\n";  // every symbol is taken now
+        return;
+    }
+    t += "E\nCl\n";  // a symbol in use first
+    t += symbols[static_cast<std::size_t>(i)];
+    t += "\n";
+    for (long k = 0; k < junk_per_definition; ++k) {
+        switch (k % 4) {
+        case 0: append(t, "0 %ld\n", k); break;             // no mass
+        case 1: append(t, "%ld 0\n", k + 1); break;         // no percentage
+        case 2: t.append(300, '7'); t += " 50\n"; break;   // pieces of a long line
+        default: t.append("\x01\x02\0\xff 5\n", 7); break;  // binary, NUL byte inside
+        }
+    }
+    t += "12 50\n13 50\n\nC";
+    t += symbols[static_cast<std::size_t>(i)];
+    t += "2\n";
+}
+
+struct Growth {
+    std::size_t peak;  // highest heap use during the run, above the use before it
+    std::size_t left;  // heap use after the run, above the use before it
+    std::size_t written;
+};
+
+Growth run(LineMaker line, long lines, const char* tail, int& status)
+{
+    LineFeeder feeder(lines, line, tail);
+    char program[] = "isotope";
+    char* argv[] = {program, nullptr};
+    std::FILE* in = fdopen(dup(feeder.fd()), "r");
+    std::FILE* out = open_heap_watcher();
+    std::FILE* err = std::fopen("/dev/null", "w");
+    heap_peak = 0;
+    bytes_written = 0;
+    const std::size_t before = heap_in_use();
+    status = isotope_main(1, argv, in, out, err);
+    const std::size_t after = heap_in_use();
+    const Growth g{heap_peak > before ? heap_peak - before : 0, after > before ? after - before : 0, bytes_written};
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
+    return g;
+}
+
+// Stream buffers and what the allocator keeps at hand vary by a few KiB between runs; one
+// byte kept per line would add 99 KiB between the two runs.
+constexpr std::size_t SLACK = 65536;
+
+void PrintTo(const Shape& shape, std::ostream* os)
+{
+    *os << shape.name;
+}
+
+class PromptRun : public testing::TestWithParam<Shape> {};
+
+TEST_P(PromptRun, HeapDoesNotGrowWithLines)
+{
+    const Shape& shape = GetParam();
+    int status = -1;
+    const Growth few = run(shape.line, 1000, shape.tail, status);
+    EXPECT_EQ(status, 0);
+    const Growth many = run(shape.line, 100000, shape.tail, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_GT(many.written, 90 * few.written);  // every line was handled
+    EXPECT_LE(many.peak, few.peak + SLACK);
+    EXPECT_LE(many.left, few.left + SLACK);
+    EXPECT_LE(many.left, SLACK);
+}
+
+std::string case_name(const testing::TestParamInfo<Shape>& info)
+{
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(LongRun, PromptRun, testing::ValuesIn(prompt_shapes), case_name);
+
+// A thousand definitions: the 608 that can succeed, then requests that are refused until
+// the input ends. Only the elements themselves stay: refused lines cost nothing.
+TEST(LongRun, ThousandDefinitionsKeepOnlyTheElements)
+{
+    const long definitions = static_cast<long>(free_symbols().size());
+    ASSERT_EQ(definitions, 608);
+    int status = -1;
+    junk_per_definition = 1;
+    const Growth few = run(definition_lines, 1000, "", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(extra_elements.size(), 608u);
+    junk_per_definition = 160;  // about 100,000 lines
+    const Growth many = run(definition_lines, 1000, "", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(extra_elements.size(), 608u);
+    EXPECT_EQ(extra_isotopes.size(), 2 * 608u);
+    EXPECT_GT(many.written, 15 * few.written);  // every refused line was answered
+    EXPECT_LE(many.peak, few.peak + SLACK);
+    EXPECT_LE(many.left, few.left + SLACK);
+    reset_extra_elements();
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Long runs fed by generated input: a writer thread streams the lines through a pipe, so a
+// hundred thousand lines of any length cost the test no memory, and a stream that only
+// counts lets the test watch the program's heap after every report.
+#pragma once
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LONG_RUN_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LONG_RUN_ASAN 1
+#endif
+#ifdef LONG_RUN_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+// Bytes of heap in use now. Under AddressSanitizer glibc's figures do not see its heap.
+inline std::size_t heap_in_use()
+{
+#ifdef LONG_RUN_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;  // small chunks and mmapped large ones
+#endif
+}
+
+// Highest heap use seen when the program flushed its output, which the programs do after
+// every report.
+inline std::size_t heap_peak = 0;
+// Bytes the program wrote to it, to see that the run went through all of its input.
+inline std::size_t bytes_written = 0;
+
+inline std::FILE* open_heap_watcher()
+{
+    cookie_io_functions_t io{};
+    io.write = [](void*, const char*, size_t size) -> ssize_t {
+        heap_peak = std::max(heap_peak, heap_in_use());
+        bytes_written += size;
+        return static_cast<ssize_t>(size);
+    };
+    return fopencookie(nullptr, "w", io);
+}
+
+// Appends line i of a generated input to text.
+using LineMaker = void (*)(long i, std::string& text);
+
+// Writes the lines 0..count-1, then tail, into a pipe from another thread; fd() is the read
+// end. The writer allocates nothing once started, so the heap figures are the program's.
+// The program may stop reading early: the writer then stops too.
+class LineFeeder {
+public:
+    LineFeeder(long count, LineMaker line, std::string tail = "")
+    {
+        signal(SIGPIPE, SIG_IGN);
+        int fds[2];
+        if (pipe(fds) != 0)
+            std::abort();
+        read_fd_ = fds[0];
+        std::string chunk;
+        chunk.reserve(1 << 20);  // lines are far shorter than the room left above a flush
+        writer_ = std::thread([=, chunk = std::move(chunk), tail = std::move(tail), write_fd = fds[1]]() mutable {
+            bool open = true;
+            for (long i = 0; i < count && open; ++i) {
+                line(i, chunk);
+                if (chunk.size() >= 65536 || i + 1 == count) {
+                    open = write_all(write_fd, chunk);
+                    chunk.clear();
+                }
+            }
+            if (open)
+                write_all(write_fd, tail);
+            close(write_fd);
+        });
+    }
+    ~LineFeeder()
+    {
+        close(read_fd_);  // a writer still blocked gets EPIPE
+        writer_.join();
+    }
+    // The path a program can open, like a mass file.
+    std::string path() const { return "/proc/self/fd/" + std::to_string(read_fd_); }
+    int fd() const { return read_fd_; }
+
+private:
+    static bool write_all(int fd, const std::string& text)
+    {
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t w = write(fd, text.data() + done, text.size() - done);
+            if (w <= 0)
+                return false;
+            done += static_cast<std::size_t>(w);
+        }
+        return true;
+    }
+    int read_fd_ = -1;
+    std::thread writer_;
+};
