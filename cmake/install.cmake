@@ -48,4 +48,7 @@ bar chart, in percent of the strongest peak or as fractions of the whole.
 emfind lists every plausible elemental composition of a measured mass within
 a tolerance, with its rings plus double bonds and its deviation; emfind-count
 runs the same searches and prints only their counts.")
+# A source tarball (ninja package_source) holds the tree without builds or history.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build/")
 include(CPack)
