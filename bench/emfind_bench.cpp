@@ -20,21 +20,6 @@ std::FILE* null_output()
     return out;
 }
 
-// "key:min-max ..." on top of the default ranges.
-void apply_ranges(const char* ranges, double tolerance)
-{
-    reset_search_settings();
-    settings.tolerance = tolerance;
-    for (const char* r = ranges; *r != '\0';) {
-        int min = 0, max = 0, used = 0;
-        char key = 0;
-        if (std::sscanf(r, "%c:%d-%d %n", &key, &min, &max, &used) != 3)
-            break;
-        set_range(*find_comp_element(key), min, max);
-        r += used;
-    }
-}
-
 // Every row open.
 constexpr const char* WIDE = "C:0-100 H:0-200 N:0-20 O:0-30 S:0-5 P:0-5 F:0-10 L:0-5 B:0-5 I:0-5 A:0-5 1:0-2 D:0-2 M:0-2";
 // The same rows with shorter ranges, for the literal walk where the wide one takes hours.
@@ -43,7 +28,11 @@ constexpr const char* NARROWER_900 = "C:0-100 H:0-200 N:0-10 O:0-15 S:0-1 P:0-1 
 
 void search(benchmark::State& state, bool reference, double mass, double tolerance, const char* ranges)
 {
-    apply_ranges(ranges, tolerance);
+    if (!set_ranges_from_text(ranges)) {
+        state.SkipWithError("malformed ranges");
+        return;
+    }
+    settings.tolerance = tolerance;
     unsigned long long found = 0;
     for (auto _ : state)
         found = reference ? find_compositions_reference(mass, null_output()) : find_compositions(mass, null_output());

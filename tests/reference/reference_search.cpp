@@ -4,6 +4,7 @@
 #include "reference_search.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "comp_elements.h"
@@ -68,4 +69,18 @@ unsigned long long find_compositions_reference(double measured, std::FILE* out)
     const double seconds = std::difftime(std::time(nullptr), start);
     print_search_summary(out, w.found, w.evaluated, seconds);
     return w.found;
+}
+
+bool set_ranges_from_text(const char* ranges)
+{
+    reset_search_settings();
+    for (const char* r = ranges; *r != '\0';) {
+        int min = 0, max = 0, used = 0;
+        char key = 0;
+        if (std::sscanf(r, "%c:%d-%d %n", &key, &min, &max, &used) != 3 || find_comp_element(key) == nullptr)
+            return false;
+        set_range(*find_comp_element(key), min, max);
+        r += used;
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "reference_search.h"
 #include "search_fixture.h"
 
 namespace {
@@ -48,15 +49,8 @@ void PrintTo(const Case& c, std::ostream* os)
 TEST_P(CompositionSearch, FindsAndCountsLikeTheWalk)
 {
     const Case& c = GetParam();
-    reset_search_settings();
+    ASSERT_TRUE(set_ranges_from_text(c.ranges));
     settings.charge = c.charge;
-    for (const char* r = c.ranges; *r != '\0';) {
-        int min = 0, max = 0, used = 0;
-        char key = 0;
-        ASSERT_EQ(std::sscanf(r, "%c:%d-%d %n", &key, &min, &max, &used), 3);
-        set_range(*find_comp_element(key), min, max);
-        r += used;
-    }
     unsigned long long found = 0;
     const std::string report = capture([&](std::FILE* out) { found = find_compositions(c.measured, out); });
     EXPECT_EQ(found, c.found);

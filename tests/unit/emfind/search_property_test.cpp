@@ -118,15 +118,8 @@ TEST(SearchProperty, NamedHardCases)
         {"ranges starting above zero", 250.1, 5.0, "C:10-20 H:5-30 N:1-3 O:2-5"},
     };
     for (const auto& c : cases) {
-        reset_search_settings();
+        ASSERT_TRUE(set_ranges_from_text(c.ranges)) << c.name;
         settings.tolerance = c.tolerance;
-        for (const char* r = c.ranges; *r != '\0';) {
-            int min = 0, max = 0, used = 0;
-            char key = 0;
-            ASSERT_EQ(std::sscanf(r, "%c:%d-%d %n", &key, &min, &max, &used), 3) << c.name;
-            set_range(*find_comp_element(key), min, max);
-            r += used;
-        }
         for (double charge : {0.0, 1.0, -1.0}) {
             settings.charge = charge;
             expect_same_search(c.measured, c.name);
