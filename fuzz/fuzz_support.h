@@ -15,6 +15,6 @@ std::FILE* open_input(const std::uint8_t* data, std::size_t size, std::string& b
 std::FILE* discard_stream();
 
 // Makes allocate_peaks fail, as if memory had run out, once a single array would exceed
-// max_slots peaks or all arrays of this run together total_slots. A formula such as
-// C99999999 is valid and takes days; the fuzzer must spend its time elsewhere.
+// max_slots peaks or all arrays of this run together total_slots: extra elements with many
+// isotopes far apart make wide patterns, and the fuzzer must spend its time elsewhere.
 void limit_peak_allocations(std::size_t max_slots, std::size_t total_slots);
