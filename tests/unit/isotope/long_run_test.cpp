@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <ostream>
@@ -182,6 +183,24 @@ TEST(LongRun, ThousandDefinitionsKeepOnlyTheElements)
     EXPECT_LE(many.peak, few.peak + SLACK);
     EXPECT_LE(many.left, few.left + SLACK);
     reset_extra_elements();
+}
+
+// The fuzzer found Sn2000 taking half a minute: pruning moved the rest of the window down
+// one slot for every slot it dropped, so each atom cost the window's width squared. Now
+// each atom costs about its live peaks (0.04 s here, 0.3 s under AddressSanitizer).
+TEST(LongRun, WideWindowOfTwoThousandTinAtomsIsQuick)
+{
+    char input[] = "Sn2000\nXe2000\nq\n";
+    std::FILE* in = fmemopen(input, sizeof input - 1, "r");
+    std::FILE* out = std::fopen("/dev/null", "w");
+    char program[] = "isotope";
+    char* argv[] = {program, nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(isotope_main(1, argv, in, out, out), 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 5.0);
+    std::fclose(in);
+    std::fclose(out);
 }
 
 }  // namespace
