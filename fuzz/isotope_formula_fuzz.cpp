@@ -1,5 +1,6 @@
 // A formula line through blank removal, parsing and the pattern computation, with a few
-// extra elements defined so that their symbols parse too.
+// extra elements defined so that their symbols parse too. Small patterns are compared bit
+// for bit with the literal window walk of the tests.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "pattern.h"
 #include "pattern_checks.h"
 #include "pattern_report.h"
+#include "reference_pattern.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ constexpr const char* EXTRA_ELEMENTS = "D\n2 100\n\nXy\n40 30\n12 70\n\nQq\n1 50
 // A pattern costs about atoms × window; past these the computation is valid but slow.
 constexpr std::int64_t MAX_ATOMS = 2000;
 constexpr std::int64_t MAX_WINDOW = 20000;
+// The literal walk shifts the window for every slot it drops: only small ones.
+constexpr std::int64_t MAX_REFERENCE_WORK = 50'000'000;
 
 void define_extra_elements()
 {
@@ -60,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Pattern p{};
     require(compute_pattern(f, p, discard_stream()));
     check_pattern(f, p);
+    if (atoms * width * width <= MAX_REFERENCE_WORK) {
+        Pattern r{};
+        require(compute_pattern_reference(f, r, discard_stream()));
+        require(r.peak_count == p.peak_count && r.window_low == p.window_low && r.window_high == p.window_high);
+        require(std::memcmp(r.peaks, p.peaks, sizeof(Peak) * static_cast<std::size_t>(p.peak_count)) == 0);
+        release_pattern(r);
+    }
     print_pattern(p, size % 2 == 0, discard_stream());
     return 0;
 }
