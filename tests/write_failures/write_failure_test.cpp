@@ -70,21 +70,33 @@ struct Outcome {
     double seconds = 0;
 };
 
-std::string big_mass_file()
-{
-    // Each line costs a full default search: finishing them all would take minutes, so
-    // a program that goes on after its output failed shows as a timeout.
-    static const std::string path = [] {
-        char dir[] = "/tmp/write_failures.XXXXXX";
-        if (mkdtemp(dir) == nullptr)
+// Each line costs a full default search: finishing them all would take minutes, so a
+// program that goes on after its output failed shows as a timeout.
+struct BigMassFile {
+    std::string dir;
+    std::string path;
+    BigMassFile()
+    {
+        char name[] = "/tmp/write_failures.XXXXXX";
+        if (mkdtemp(name) == nullptr)
             std::abort();
-        const std::string file = std::string(dir) + "/masses.txt";
-        std::ofstream out(file);
+        dir = name;
+        path = dir + "/masses.txt";
+        std::ofstream out(path);
         for (int i = 0; i < 100000; ++i)
             out << "glucose" << i << " 180.0634\n";
-        return file;
-    }();
-    return path;
+    }
+    ~BigMassFile()
+    {
+        std::remove(path.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+std::string big_mass_file()
+{
+    static const BigMassFile file;
+    return file.path;
 }
 
 // Each formula takes a moment; all of them would take well over a minute.
