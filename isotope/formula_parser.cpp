@@ -52,6 +52,15 @@ ParseResult parse_formula(const char* text, Formula& f, std::FILE* out)
     char symbol[3] = "";
     ElementRef ref = NO_ELEMENT;
     std::int32_t count = 0;
+    // The held term is complete: store it and hold c as the next one-letter symbol.
+    auto hold_next = [&](std::int32_t atoms, char c) {
+        if (!append_term(f, ref, atoms, out))
+            return false;
+        symbol[0] = c;
+        symbol[1] = '\0';
+        state = ONE_LETTER;
+        return true;
+    };
 
     for (const char* p = text; *p != '\0'; ++p) {
         const char c = *p;
@@ -80,9 +89,8 @@ ParseResult parse_formula(const char* text, Formula& f, std::FILE* out)
             } else if (is_upper(c)) {
                 if ((ref = find_element(symbol)) == NO_ELEMENT)
                     return bad_formula(out);
-                if (!append_term(f, ref, 1, out))
+                if (!hold_next(1, c))
                     return PARSE_TOO_LONG;
-                symbol[0] = c;
             } else {
                 return bad_formula(out);
             }
@@ -93,11 +101,8 @@ ParseResult parse_formula(const char* text, Formula& f, std::FILE* out)
                     return bad_formula(out);
                 count = count * 10 + (c - '0');
             } else if (is_upper(c)) {
-                if (!append_term(f, ref, count, out))
+                if (!hold_next(count, c))
                     return PARSE_TOO_LONG;
-                symbol[0] = c;
-                symbol[1] = '\0';
-                state = ONE_LETTER;
             } else {
                 return bad_formula(out);
             }
@@ -107,11 +112,8 @@ ParseResult parse_formula(const char* text, Formula& f, std::FILE* out)
                 count = c - '0';
                 state = COUNT;
             } else if (is_upper(c)) {
-                if (!append_term(f, ref, 1, out))
+                if (!hold_next(1, c))
                     return PARSE_TOO_LONG;
-                symbol[0] = c;
-                symbol[1] = '\0';
-                state = ONE_LETTER;
             } else {
                 return bad_formula(out);
             }
