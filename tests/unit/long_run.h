@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -109,3 +112,49 @@ private:
     int read_fd_ = -1;
     std::thread writer_;
 };
+
+// One generated input: a line maker, and what follows the last line.
+struct Shape {
+    const char* name;
+    LineMaker line;
+    const char* tail;
+};
+
+inline void PrintTo(const Shape& shape, std::ostream* os)
+{
+    *os << shape.name;
+}
+
+inline std::string case_name(const testing::TestParamInfo<Shape>& info)
+{
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+struct Growth {
+    std::size_t peak;  // highest heap use during the run, above the use before it
+    std::size_t left;  // heap use after the run, above the use before it
+    std::size_t written;
+};
+
+// Runs run_program(out) with out a heap watcher, and tells how the heap grew meanwhile.
+template <typename Run>
+Growth measure_growth(Run run_program)
+{
+    std::FILE* out = open_heap_watcher();
+    heap_peak = 0;
+    bytes_written = 0;
+    const std::size_t before = heap_in_use();
+    run_program(out);
+    const std::size_t after = heap_in_use();
+    const Growth g{heap_peak > before ? heap_peak - before : 0, after > before ? after - before : 0, bytes_written};
+    std::fclose(out);
+    return g;
+}
+
+// Stream buffers and what the allocator keeps at hand vary by a few KiB between runs; one
+// byte kept per line would add 99 KiB between the two runs.
+inline constexpr std::size_t SLACK = 65536;

@@ -2,22 +2,13 @@
 // not grow with the number of lines, whatever the lines look like.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <ostream>
 #include <string>
 
 #include "emfind_driver.h"
 #include "long_run.h"
 
 namespace {
-
-struct Shape {
-    const char* name;
-    LineMaker line;  // one mass-file line, or one comment and mass pair at the prompts
-    const char* tail;
-};
 
 void append(std::string& text, const char* format, long i)
 {
@@ -64,17 +55,6 @@ const Shape prompt_shapes[] = {
     {"input ending without an empty mass line", [](long i, std::string& t) { append(t, "c%ld\n%.4f\n", i); }, "last"},
 };
 
-void PrintTo(const Shape& shape, std::ostream* os)
-{
-    *os << shape.name;
-}
-
-struct Growth {
-    std::size_t peak;  // highest heap use during the run, above the use before it
-    std::size_t left;  // heap use after the run, above the use before it
-    std::size_t written;
-};
-
 // Small ranges keep each search to a few hundred evaluations.
 Growth run(const Shape& shape, long lines, bool prompts)
 {
@@ -83,23 +63,12 @@ Growth run(const Shape& shape, long lines, bool prompts)
     char program[] = "emfind", c[] = "-C0-3", h[] = "-H0-6", n[] = "-N0-2", o[] = "-O0-2";
     char* argv[] = {program, c, h, n, o, prompts ? nullptr : path.data(), nullptr};
     std::FILE* in = prompts ? fdopen(dup(feeder.fd()), "r") : std::fopen("/dev/null", "r");
-    std::FILE* out = open_heap_watcher();
     std::FILE* err = std::fopen("/dev/null", "w");
-    heap_peak = 0;
-    bytes_written = 0;
-    const std::size_t before = heap_in_use();
-    EXPECT_EQ(emfind_main(prompts ? 5 : 6, argv, in, out, err), 0);
-    const Growth g{heap_peak > before ? heap_peak - before : 0, heap_in_use() - std::min(heap_in_use(), before),
-                   bytes_written};
+    const Growth g = measure_growth([&](std::FILE* out) { EXPECT_EQ(emfind_main(prompts ? 5 : 6, argv, in, out, err), 0); });
     std::fclose(in);
-    std::fclose(out);
     std::fclose(err);
     return g;
 }
-
-// Stream buffers and what the allocator keeps at hand vary by a few KiB between runs; one
-// byte kept per line would add 99 KiB between the two runs.
-constexpr std::size_t SLACK = 65536;
 
 void expect_no_growth(const Shape& shape, bool prompts)
 {
@@ -122,15 +91,6 @@ TEST_P(MassFileRun, HeapDoesNotGrowWithLines)
 TEST_P(PromptRun, HeapDoesNotGrowWithAnswers)
 {
     expect_no_growth(GetParam(), true);
-}
-
-std::string case_name(const testing::TestParamInfo<Shape>& info)
-{
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(LongRun, MassFileRun, testing::ValuesIn(file_shapes), case_name);

@@ -2,11 +2,8 @@
 // the runs end normally and the heap does not grow with the number of lines.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cctype>
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,12 +19,6 @@ void append(std::string& text, const char* format, long a, long b = 0)
     const int n = std::snprintf(buffer, sizeof buffer, format, a, b);
     text.append(buffer, static_cast<std::size_t>(n));
 }
-
-struct Shape {
-    const char* name;
-    LineMaker line;
-    const char* tail;
-};
 
 // Lines that begin with q or Q would end the run, and E alone would open the dialogue.
 const Shape prompt_shapes[] = {
@@ -101,39 +92,17 @@ void definition_lines(long i, std::string& t)
     t += "2\n";
 }
 
-struct Growth {
-    std::size_t peak;  // highest heap use during the run, above the use before it
-    std::size_t left;  // heap use after the run, above the use before it
-    std::size_t written;
-};
-
 Growth run(LineMaker line, long lines, const char* tail, int& status)
 {
     LineFeeder feeder(lines, line, tail);
     char program[] = "isotope";
     char* argv[] = {program, nullptr};
     std::FILE* in = fdopen(dup(feeder.fd()), "r");
-    std::FILE* out = open_heap_watcher();
     std::FILE* err = std::fopen("/dev/null", "w");
-    heap_peak = 0;
-    bytes_written = 0;
-    const std::size_t before = heap_in_use();
-    status = isotope_main(1, argv, in, out, err);
-    const std::size_t after = heap_in_use();
-    const Growth g{heap_peak > before ? heap_peak - before : 0, after > before ? after - before : 0, bytes_written};
+    const Growth g = measure_growth([&](std::FILE* out) { status = isotope_main(1, argv, in, out, err); });
     std::fclose(in);
-    std::fclose(out);
     std::fclose(err);
     return g;
-}
-
-// Stream buffers and what the allocator keeps at hand vary by a few KiB between runs; one
-// byte kept per line would add 99 KiB between the two runs.
-constexpr std::size_t SLACK = 65536;
-
-void PrintTo(const Shape& shape, std::ostream* os)
-{
-    *os << shape.name;
 }
 
 class PromptRun : public testing::TestWithParam<Shape> {};
@@ -150,15 +119,6 @@ TEST_P(PromptRun, HeapDoesNotGrowWithLines)
     EXPECT_LE(many.peak, few.peak + SLACK);
     EXPECT_LE(many.left, few.left + SLACK);
     EXPECT_LE(many.left, SLACK);
-}
-
-std::string case_name(const testing::TestParamInfo<Shape>& info)
-{
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(LongRun, PromptRun, testing::ValuesIn(prompt_shapes), case_name);
