@@ -2,14 +2,15 @@
 // the runs end normally and the heap does not grow with the number of lines.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "element_tables.h"
 #include "isotope_driver.h"
 #include "long_run.h"
+#include "pattern.h"
 
 namespace {
 
@@ -145,20 +146,32 @@ TEST(LongRun, ThousandDefinitionsKeepOnlyTheElements)
     reset_extra_elements();
 }
 
-// The fuzzer found Sn2000 taking half a minute: pruning moved the rest of the window down
-// one slot for every slot it dropped, so each atom cost the window's width squared. Now
-// each atom costs about its live peaks (0.04 s here, 0.3 s under AddressSanitizer).
-TEST(LongRun, WideWindowOfTwoThousandTinAtomsIsQuick)
+// The fuzzer found Sn2000 taking half a minute: every atom allocated and cleared the whole
+// mass window, and pruning moved the rest of it down one slot for every slot it dropped, so
+// each atom cost the window's width squared. Each atom now works on the span its live peaks
+// reach, so all the peak arrays of these wide patterns together stay small (the window of
+// Sn2000 alone has 24,001 slots, and the old way asked for it at every one of 2,000 atoms).
+std::size_t peak_bytes_requested = 0;
+
+void* counting_allocator(std::size_t bytes)
+{
+    peak_bytes_requested += bytes;
+    return std::malloc(bytes);
+}
+
+TEST(LongRun, WideWindowOfTwoThousandTinAtomsFollowsItsLivePeaks)
 {
     char input[] = "Sn2000\nXe2000\nq\n";
     std::FILE* in = fmemopen(input, sizeof input - 1, "r");
     std::FILE* out = std::fopen("/dev/null", "w");
     char program[] = "isotope";
     char* argv[] = {program, nullptr};
-    const auto start = std::chrono::steady_clock::now();
+    void* (*saved)(std::size_t) = allocate_peaks;
+    allocate_peaks = counting_allocator;
+    peak_bytes_requested = 0;
     EXPECT_EQ(isotope_main(1, argv, in, out, out), 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took.count(), 5.0);
+    allocate_peaks = saved;
+    EXPECT_LT(peak_bytes_requested, std::size_t{1} << 20);
     std::fclose(in);
     std::fclose(out);
 }
