@@ -1,16 +1,18 @@
-// Composition searches timed with the program's search and with the literal walk of the
-// tests, so that each speed-up is a ratio taken from one run. The reports go to /dev/null.
+// Composition searches timed with the library's search and with the literal walk of the
+// tests, so that each speed-up is a ratio taken from one run. Both print the classic report
+// to /dev/null.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "comp_elements.h"
-#include "composition_search.h"
 #include "emfind_driver.h"
+#include "masstools/composition_search.h"
 #include "reference_search.h"
+#include "search_report.h"
 
 namespace {
 
@@ -28,14 +30,18 @@ constexpr const char* NARROWER_900 = "C:0-100 H:0-200 N:0-10 O:0-15 S:0-1 P:0-1 
 
 void search(benchmark::State& state, bool reference, double mass, double tolerance, const char* ranges)
 {
-    if (!set_ranges_from_text(ranges)) {
+    masstools::SearchRequest request;
+    if (!set_ranges_from_text(ranges, request)) {
         state.SkipWithError("malformed ranges");
         return;
     }
-    settings.tolerance = tolerance;
-    unsigned long long found = 0;
+    request.measured = mass;
+    request.tolerance_mmu = tolerance;
+    emfind::TextReportSink report(null_output(), true);
+    std::uint64_t found = 0;
     for (auto _ : state)
-        found = reference ? find_compositions_reference(mass, null_output()) : find_compositions(mass, null_output());
+        found = (reference ? find_compositions_reference(request, report) : masstools::find_compositions(request, report))
+                    .summary.found;
     state.counters["found"] = static_cast<double>(found);
 }
 
@@ -62,25 +68,31 @@ std::vector<double> screened_masses()
 
 void mass_file_fast(benchmark::State& state)
 {
-    const std::string path = "/tmp/emfind_bench_masses.txt";
+    std::string path = "/tmp/emfind_bench_masses.txt";
     std::FILE* file = std::fopen(path.c_str(), "w");
     int n = 0;
     for (double m : screened_masses())
         std::fprintf(file, "m%d %.4f\n", ++n, m);
     std::fclose(file);
-    reset_search_settings();
+    std::FILE* in = std::fopen("/dev/null", "r");
+    char program[] = "emfind";
+    char* argv[] = {program, path.data(), nullptr};
     for (auto _ : state)
-        process_mass_file(path.c_str(), null_output(), null_output());
+        emfind::emfind_main(2, argv, in, null_output(), null_output(), emfind::Program::emfind);
+    std::fclose(in);
     std::remove(path.c_str());
 }
 
 void mass_file_literal(benchmark::State& state)
 {
     const std::vector<double> masses = screened_masses();
-    reset_search_settings();
+    masstools::SearchRequest request;
+    emfind::TextReportSink report(null_output(), true);
     for (auto _ : state)
-        for (double m : masses)
-            find_compositions_reference(m, null_output());
+        for (double m : masses) {
+            request.measured = m;
+            find_compositions_reference(request, report);
+        }
 }
 
 }  // namespace

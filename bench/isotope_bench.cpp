@@ -1,29 +1,31 @@
-// Isotope patterns timed with the program's computation and with the literal one of the
+// Isotope patterns timed with the library's computation and with the literal one of the
 // tests, so that each speed-up is a ratio taken from one run.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 
-#include "formula_parser.h"
-#include "pattern.h"
+#include "masstools/formula_parser.h"
+#include "masstools/pattern.h"
 #include "reference_pattern.h"
 
 namespace {
 
-std::FILE* null_output()
+using namespace masstools;
+
+const ElementTable& builtin_table()
 {
-    static std::FILE* out = std::fopen("/dev/null", "w");
-    return out;
+    static const ElementTable table;
+    return table;
 }
 
 Formula parsed(const char* text)
 {
-    init_isotope_table();
-    Formula f{};
-    if (parse_formula(text, f, null_output()) != PARSE_OK)
+    ParseResult r = parse_formula(text, builtin_table());
+    if (r.error != ParseError::none)
         std::abort();
-    return f;
+    return std::move(r.formula);
 }
 
 // Atoms, and peaks folded summed over the atoms: the work that every exact computation must
@@ -31,16 +33,16 @@ Formula parsed(const char* text)
 void count_work(const Formula& f, std::int64_t& atoms, std::int64_t& peak_steps)
 {
     atoms = peak_steps = 0;
-    Pattern p{static_cast<Peak*>(std::malloc(sizeof(Peak))), 1, 0, 0};
-    p.peaks[0] = Peak{0, 1.0f};
-    for (int t = 0; t < f.term_count; ++t)
-        for (std::int32_t atom = 0; atom < f.terms[t].count; ++atom) {
+    PatternResult p;
+    p.pattern.peaks.push_back(Peak{0, 1.0f});
+    for (const FormulaTerm& term : f.terms)
+        for (std::int32_t atom = 0; atom < term.count; ++atom) {
             ++atoms;
-            peak_steps += p.peak_count;
-            if (!add_element(p, f.terms[t].element))
+            peak_steps += static_cast<std::int64_t>(p.pattern.peaks.size());
+            p = add_element(p.pattern, term.element, builtin_table());
+            if (p.error != PatternError::none)
                 std::abort();
         }
-    release_pattern(p);
 }
 
 void run(benchmark::State& state, bool reference, const char* text)
@@ -48,17 +50,17 @@ void run(benchmark::State& state, bool reference, const char* text)
     const Formula f = parsed(text);
     std::int64_t atoms = 0, peak_steps = 0;
     count_work(f, atoms, peak_steps);
-    Pattern p{};
-    std::int32_t peaks = 0;
+    std::size_t peaks = 0;
     for (auto _ : state) {
-        const bool ok = reference ? compute_pattern_reference(f, p, null_output()) : compute_pattern(f, p, null_output());
-        if (!ok)
+        const PatternResult r =
+            reference ? compute_pattern_reference(f, builtin_table()) : compute_pattern(f, builtin_table());
+        if (r.error != PatternError::none)
             std::abort();
-        peaks = p.peak_count;
-        release_pattern(p);
+        peaks = r.pattern.peaks.size();
+        benchmark::DoNotOptimize(r.pattern.peaks.data());
     }
     state.counters["atoms"] = static_cast<double>(atoms);
-    state.counters["peaks"] = peaks;
+    state.counters["peaks"] = static_cast<double>(peaks);
     state.counters["peak_steps"] = static_cast<double>(peak_steps);
     const auto per = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
     state.counters["per_atom"] = benchmark::Counter(static_cast<double>(atoms), per);

@@ -1,11 +1,9 @@
 # Install rules and the Debian package. Included from the top-level CMakeLists.txt after the
 # program folders, so that it sees every program target that this build has.
 include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
-set(MASSTOOLS_PROGRAMS emfind emfind-count)
-if(TARGET isotope)
-  list(APPEND MASSTOOLS_PROGRAMS isotope)
-endif()
+set(MASSTOOLS_PROGRAMS emfind emfind-count isotope)
 
 install(TARGETS ${MASSTOOLS_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -26,6 +24,25 @@ install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DOCDIR} USE_SOURCE_PERMISSIONS)
+
+# The library for other programs: headers, the static library and a package config, so that
+# find_package(masstools) gives masstools::masstools. A component of its own, left out of the
+# programs' Debian package.
+install(TARGETS masstools EXPORT masstoolsTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+install(DIRECTORY include/masstools DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
+  FILES_MATCHING PATTERN "*.h")
+install(FILES ${PROJECT_BINARY_DIR}/include/masstools/version.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/masstools COMPONENT Development)
+set(MASSTOOLS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/masstools)
+install(EXPORT masstoolsTargets NAMESPACE masstools:: DESTINATION ${MASSTOOLS_CMAKE_DIR} COMPONENT Development)
+configure_package_config_file(cmake/masstools-config.cmake.in ${PROJECT_BINARY_DIR}/masstools-config.cmake
+  INSTALL_DESTINATION ${MASSTOOLS_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/masstools-config-version.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/masstools-config.cmake ${PROJECT_BINARY_DIR}/masstools-config-version.cmake
+  DESTINATION ${MASSTOOLS_CMAKE_DIR} COMPONENT Development)
 
 # The Debian package: cpack -G DEB in the build folder.
 set(MASSTOOLS_PACKAGE_MAINTAINER "the emfind and isotope authors <masstools@example.org>"
@@ -51,4 +68,6 @@ runs the same searches and prints only their counts.")
 # A source tarball (ninja package_source) holds the tree without builds or history.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build/")
+# The package holds the programs with their pages and documents, not the library.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 include(CPack)

@@ -4,5 +4,5 @@
 
 int main(int argc, char* argv[])
 {
-    return emfind_main(argc, argv, stdin, stdout, stderr);
+    return emfind::emfind_main(argc, argv, stdin, stdout, stderr, emfind::Program::emfind);
 }

@@ -1,36 +1,46 @@
 #include "search_report.h"
 
-#include "comp_elements.h"
+namespace emfind {
 
-void print_search_header(std::FILE* out, double measured)
+using masstools::COMP_ELEMENTS;
+
+void TextReportSink::begin(const masstools::SearchRequest& request)
 {
-    std::fputs("\n", out);
-    if (settings.comment[0] != '\0')
-        std::fprintf(out, "Text      \t%s\n", settings.comment);
-    std::fputs("Composition\t", out);
-    for (const auto& row : comp_elements)
-        if (row.max > 0)
-            std::fprintf(out, "%s:%d-%d ", row.symbol, row.min, row.max);
-    std::fputs("\n", out);
-    std::fprintf(out, "Tol (mmu)\t%.1f\n", settings.tolerance);
-    std::fprintf(out, "Measured\t%.4f\n", measured);
-    std::fprintf(out, "Charge  \t%+.1f\n", settings.charge);
+    std::fputs("\n", out_);
+    if (!comment_.empty())
+        std::fprintf(out_, "Text      \t%s\n", comment_.c_str());
+    std::fputs("Composition\t", out_);
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+        if (request.ranges[i].max > 0)
+            std::fprintf(out_, "%.*s:%d-%d ", static_cast<int>(COMP_ELEMENTS[i].symbol.size()),
+                         COMP_ELEMENTS[i].symbol.data(), request.ranges[i].min, request.ranges[i].max);
+    std::fputs("\n", out_);
+    std::fprintf(out_, "Tol (mmu)\t%.1f\n", request.tolerance_mmu);
+    std::fprintf(out_, "Measured\t%.4f\n", request.measured);
+    std::fprintf(out_, "Charge  \t%+.1f\n", request.charge);
 }
 
-void print_candidate(std::FILE* out, double measured, double mass, float rdb)
+void TextReportSink::candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate)
 {
-    for (const auto& row : comp_elements)
-        if (row.count > 0)
-            std::fprintf(out, "%s%d.", row.symbol, row.count);
-    std::fprintf(out, "\t\t%.1f\t%.4f\t%+.1f mmu \n", static_cast<double>(rdb), mass, (measured - mass) * 1000);
+    if (!list_candidates_)
+        return;
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+        if (candidate.counts[i] > 0)
+            std::fprintf(out_, "%.*s%d.", static_cast<int>(COMP_ELEMENTS[i].symbol.size()),
+                         COMP_ELEMENTS[i].symbol.data(), candidate.counts[i]);
+    std::fprintf(out_, "\t\t%.1f\t%.4f\t%+.1f mmu \n", static_cast<double>(candidate.rdb), candidate.mass,
+                 (request.measured - candidate.mass) * 1000);
 }
 
-void print_search_summary(std::FILE* out, std::uint64_t found, std::uint64_t evaluated, double seconds)
+void TextReportSink::end(const masstools::SearchRequest&, const masstools::SearchSummary& summary)
 {
-    if (found == 0)
-        std::fprintf(out, "No matching combination found in %6.0f seconds.\n", seconds);
+    if (summary.found == 0)
+        std::fprintf(out_, "No matching combination found in %6.0f seconds.\n", summary.seconds);
     else
-        std::fprintf(out, "\n%llu formulas found in %6.0f seconds by evaluating %llu formulae.\n",
-                     static_cast<unsigned long long>(found), seconds, static_cast<unsigned long long>(evaluated));
-    std::fputs("RDBs are overloaded to maximum valence values (N=3,P=5,S=6).\n", out);
+        std::fprintf(out_, "\n%llu formulas found in %6.0f seconds by evaluating %llu formulae.\n",
+                     static_cast<unsigned long long>(summary.found), summary.seconds,
+                     static_cast<unsigned long long>(summary.evaluated));
+    std::fputs("RDBs are overloaded to maximum valence values (N=3,P=5,S=6).\n", out_);
 }
+
+}  // namespace emfind

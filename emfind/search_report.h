@@ -1,20 +1,30 @@
-// The text of a search: header, one line per accepted composition, summary.
+// The classic text report of a search: header, one line per accepted composition, summary.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
+#include <string>
 
-// An empty line, then the comment, the searched ranges, tolerance, mass and charge.
-void print_search_header(std::FILE* out, double measured);
+#include "masstools/composition_search.h"
 
-// The composition held in comp_elements, with its RDB, mass and deviation in mmu.
-void print_candidate(std::FILE* out, double measured, double mass, float rdb);
+namespace emfind {
 
-// Found and evaluated counts with the elapsed whole seconds, then the RDB note.
-void print_search_summary(std::FILE* out, std::uint64_t found, std::uint64_t evaluated, double seconds);
+// Prints each search as it runs. Without candidate lines it is emfind-count's report:
+// the same header and counts.
+class TextReportSink final : public masstools::SearchSink {
+public:
+    TextReportSink(std::FILE* out, bool list_candidates) : out_(out), list_candidates_(list_candidates) {}
 
-// The candidate lines are a build-time choice: emfind-count leaves them out.
-#ifndef EMFIND_LIST_CANDIDATES
-#define EMFIND_LIST_CANDIDATES 1
-#endif
-inline constexpr bool LIST_CANDIDATES = EMFIND_LIST_CANDIDATES != 0;
+    // Shown on the "Text" line of the next searches; empty shows none.
+    void set_comment(std::string comment) { comment_ = std::move(comment); }
+
+    void begin(const masstools::SearchRequest& request) override;
+    void candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate) override;
+    void end(const masstools::SearchRequest& request, const masstools::SearchSummary& summary) override;
+
+private:
+    std::FILE* out_;
+    bool list_candidates_;
+    std::string comment_;
+};
+
+}  // namespace emfind

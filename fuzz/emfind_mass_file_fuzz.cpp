@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* argv[] = {program, c, h, n, o, path.data(), nullptr};
     std::string none;
     std::FILE* in = open_input(nullptr, 0, none);
-    const int status = emfind_main(6, argv, in, discard_stream(), discard_stream());
+    const int status =
+        emfind::emfind_main(6, argv, in, discard_stream(), discard_stream(), emfind::Program::emfind);
     std::fclose(in);
     if (status != 0)
         std::abort();

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int argc = size % 2 ? 6 : 5;
     std::string buffer;
     std::FILE* in = open_input(data, size, buffer);
-    const int status = emfind_main(argc, argv, in, discard_stream(), discard_stream());
+    const int status =
+        emfind::emfind_main(argc, argv, in, discard_stream(), discard_stream(), emfind::Program::emfind);
     std::fclose(in);
     if (status != 0)
         std::abort();

@@ -1,13 +1,15 @@
 // The composition search against the literal walk of the tests, on ranges, tolerance,
-// charge and masses chosen by the fuzzer: same report, same count, to the last byte.
+// charge and masses chosen by the fuzzer: same candidates to the last bit, in the same
+// order, and the same counts.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <vector>
 
-#include "comp_elements.h"
-#include "composition_search.h"
+#include "masstools/comp_elements.h"
+#include "masstools/composition_search.h"
 #include "reference_search.h"
 
 namespace {
@@ -30,21 +32,33 @@ struct Bytes {
     }
 };
 
-std::string report(unsigned long long (*search)(double, std::FILE*), double measured, unsigned long long& found)
-{
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    found = search(measured, out);
-    std::fclose(out);
-    std::string result(text, size);
-    std::free(text);
-    // The elapsed seconds are the only figure allowed to differ.
-    const std::string lead = "found in ";
-    for (std::size_t pos = result.find(lead); pos != std::string::npos; pos = result.find(lead, pos + 1))
-        result.replace(pos + lead.size(), 6, "     0");
-    return result;
-}
+// Everything a search hands its sink, in order and as bits: a mass that differs past the
+// printed digits is still a fault.
+class Recorder final : public masstools::SearchSink {
+public:
+    void begin(const masstools::SearchRequest&) override
+    {
+        ++calls;
+        seen.push_back(BEGIN_MARK);
+    }
+    void candidate(const masstools::SearchRequest&, const masstools::Candidate& c) override
+    {
+        for (int count : c.counts)
+            seen.push_back(static_cast<std::uint64_t>(static_cast<std::uint32_t>(count)));
+        seen.push_back(std::bit_cast<std::uint64_t>(c.mass));
+        seen.push_back(std::bit_cast<std::uint32_t>(c.rdb));
+    }
+    void end(const masstools::SearchRequest&, const masstools::SearchSummary& summary) override
+    {
+        ++calls;
+        seen.push_back(summary.found);
+        seen.push_back(summary.evaluated);
+    }
+
+    static constexpr std::uint64_t BEGIN_MARK = ~std::uint64_t{0};
+    int calls = 0;
+    std::vector<std::uint64_t> seen;
+};
 
 // The literal walk takes every combination: keep it to about 100,000.
 constexpr double MAX_COMBINATIONS = 1e5;
@@ -54,38 +68,45 @@ constexpr double MAX_COMBINATIONS = 1e5;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Bytes in{data, size};
-    reset_search_settings();
+    masstools::SearchRequest request;
     double combinations = 1;
-    for (auto& row : comp_elements) {
+    for (auto& range : request.ranges) {
         const int min = static_cast<int>(in.take(1) % 40);
         const int width = static_cast<int>(in.take(1) % 80);
         const double room = MAX_COMBINATIONS / combinations;
         const int max = min + static_cast<int>(std::fmin(width, room - 1));
-        set_range(row, min, max);
+        range = {min, max};
         combinations *= max - min + 1;
     }
     const std::uint64_t mode = in.take(1);
-    settings.charge = mode % 3 == 0 ? 0.0 : mode % 3 == 1 ? 1.0 : -1.0;
-    settings.tolerance = static_cast<double>(in.take(2)) / 1000.0;  // 0 to 65.5 mmu
+    request.charge = mode % 3 == 0 ? 0.0 : mode % 3 == 1 ? 1.0 : -1.0;
+    request.tolerance_mmu = static_cast<double>(in.take(2)) / 1000.0;  // 0 to 65.5 mmu
 
     // A mass made of a composition inside the ranges sits where exactness matters most;
     // the fuzzer's offset moves it onto and across the window's edges.
     double measured = 0.0;
-    for (const auto& row : comp_elements)
-        measured += static_cast<double>(row.min + static_cast<int>(in.take(1)) % (row.max - row.min + 1)) * row.mass;
-    measured -= settings.charge * ELECTRON_MASS;
+    for (std::size_t i = 0; i < request.ranges.size(); ++i) {
+        const masstools::ElementRange& range = request.ranges[i];
+        measured += static_cast<double>(range.min + static_cast<int>(in.take(1)) % (range.max - range.min + 1)) *
+                    masstools::COMP_ELEMENTS[i].mass;
+    }
+    measured -= request.charge * masstools::ELECTRON_MASS;
     std::int64_t offset_bits = static_cast<std::int64_t>(in.take(8));
     double offset = 0.0;
     std::memcpy(&offset, &offset_bits, sizeof offset);
     if (std::isfinite(offset) && std::fabs(offset) < 1.0)
         measured += offset;
     else if (mode & 8)
-        measured += (mode & 16 ? 1 : -1) * settings.tolerance * 0.001;
+        measured += (mode & 16 ? 1 : -1) * request.tolerance_mmu * 0.001;
+    request.measured = measured;
 
-    unsigned long long fast_found = 0, reference_found = 0;
-    const std::string fast = report(find_compositions, measured, fast_found);
-    const std::string reference = report(find_compositions_reference, measured, reference_found);
-    if (fast != reference || fast_found != reference_found)
+    Recorder fast, reference;
+    const masstools::SearchResult fast_result = masstools::find_compositions(request, fast);
+    const masstools::SearchResult reference_result = find_compositions_reference(request, reference);
+    if (fast_result.error != masstools::SearchError::none || reference_result.error != masstools::SearchError::none ||
+        fast.calls != 2 || reference.calls != 2 || fast.seen != reference.seen ||
+        fast_result.summary.found != reference_result.summary.found ||
+        fast_result.summary.evaluated != reference_result.summary.evaluated)
         std::abort();
     return 0;
 }

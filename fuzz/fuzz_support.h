@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "masstools/pattern.h"
+
 // A read stream over a copy of data, NUL bytes included. Close it with std::fclose; the
 // copy lives in buffer, which must outlive the stream.
 std::FILE* open_input(const std::uint8_t* data, std::size_t size, std::string& buffer);
@@ -14,7 +16,16 @@ std::FILE* open_input(const std::uint8_t* data, std::size_t size, std::string& b
 // A write stream that throws everything away, opened once per process.
 std::FILE* discard_stream();
 
-// Makes allocate_peaks fail, as if memory had run out, once a single array would exceed
-// max_slots peaks or all arrays of this run together total_slots: extra elements with many
-// isotopes far apart make wide patterns, and the fuzzer must spend its time elsewhere.
-void limit_peak_allocations(std::size_t max_slots, std::size_t total_slots);
+// Fails, as if memory had run out, once a single array would exceed max_slots peaks or all
+// arrays handed out so far together total_slots (released ones still count): extra elements
+// with many isotopes far apart make wide patterns, and the fuzzer must spend its time
+// elsewhere. One per fuzz input.
+class PeakBudget : public masstools::PeakAllocator {
+public:
+    PeakBudget(std::size_t max_slots, std::size_t total_slots) : max_slots_(max_slots), slots_left_(total_slots) {}
+    void* allocate(std::size_t bytes) override;
+
+private:
+    std::size_t max_slots_;
+    std::size_t slots_left_;
+};

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "extra_element.h"
-#include "formula_parser.h"
 #include "fuzz_support.h"
-#include "pattern.h"
+#include "masstools/formula_parser.h"
+#include "masstools/pattern.h"
 #include "pattern_checks.h"
 #include "pattern_report.h"
 #include "reference_pattern.h"
@@ -25,52 +25,53 @@ constexpr std::int64_t MAX_WINDOW = 20000;
 // The literal walk shifts the window for every slot it drops: only small ones.
 constexpr std::int64_t MAX_REFERENCE_WORK = 50'000'000;
 
-void define_extra_elements()
+masstools::ElementTable with_extra_elements()
 {
-    init_isotope_table();
-    reset_extra_elements();
+    masstools::ElementTable table;
     std::string buffer;
     std::FILE* in = open_input(reinterpret_cast<const std::uint8_t*>(EXTRA_ELEMENTS),
                                std::strlen(EXTRA_ELEMENTS), buffer);
-    while (define_extra_element(in, discard_stream())) {
+    while (isotope::define_extra_element(table, in, discard_stream())) {
     }
     std::fclose(in);
-    require(extra_elements.size() == 3);
+    require(table.extra_element_count() == 3);
+    return table;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool ready = (define_extra_elements(), true);
-    (void)ready;
+    static const masstools::ElementTable table = with_extra_elements();
 
     std::string text(reinterpret_cast<const char*>(data), size);
     std::string expected = text.c_str();
     expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
-    remove_spaces(text.data());
-    require(expected == text.c_str());
+    const std::size_t length = masstools::remove_spaces(text.data());
+    require(expected == text.c_str() && length == expected.size());
 
-    Formula f{};
-    const ParseResult parsed = parse_formula(text.c_str(), f, discard_stream());
-    require(f.term_count <= FORMULA_SLOTS);
-    if (parsed != PARSE_OK)
+    // As the program reads a line: up to its first NUL byte.
+    const masstools::ParseResult parsed = masstools::parse_formula(text.c_str(), table);
+    require(parsed.formula.terms.size() <= masstools::MAX_FORMULA_TERMS + 1u);
+    if (parsed.error != masstools::ParseError::none)
         return 0;
-    check_formula(f);
+    const masstools::Formula& f = parsed.formula;
+    check_formula(f, table);
     std::int64_t atoms = 0, width = 0;
-    formula_size(f, atoms, width);
+    formula_size(f, table, atoms, width);
     if (atoms > MAX_ATOMS || width > MAX_WINDOW)
         return 0;
-    Pattern p{};
-    require(compute_pattern(f, p, discard_stream()));
-    check_pattern(f, p);
+    const masstools::PatternResult fast = masstools::compute_pattern(f, table);
+    require(fast.error == masstools::PatternError::none);
+    const masstools::Pattern& p = fast.pattern;
+    check_pattern(f, table, p);
     if (atoms * width * width <= MAX_REFERENCE_WORK) {
-        Pattern r{};
-        require(compute_pattern_reference(f, r, discard_stream()));
-        require(r.peak_count == p.peak_count && r.window_low == p.window_low && r.window_high == p.window_high);
-        require(std::memcmp(r.peaks, p.peaks, sizeof(Peak) * static_cast<std::size_t>(p.peak_count)) == 0);
-        release_pattern(r);
+        const masstools::PatternResult literal = compute_pattern_reference(f, table);
+        require(literal.error == masstools::PatternError::none);
+        const masstools::Pattern& r = literal.pattern;
+        require(r.peaks.size() == p.peaks.size() && r.window_low == p.window_low && r.window_high == p.window_high);
+        require(std::memcmp(r.peaks.data(), p.peaks.data(), sizeof(masstools::Peak) * p.peaks.size()) == 0);
     }
-    print_pattern(p, size % 2 == 0, discard_stream());
+    isotope::print_pattern(p, size % 2 == 0, discard_stream());
     return 0;
 }

@@ -47,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (atoms_asked(data, size) > MAX_ATOMS)
         return 0;
     // Extra elements with many isotopes far apart can still make wide patterns.
-    limit_peak_allocations(1 << 16, 1 << 21);
+    PeakBudget budget(1 << 16, 1 << 21);
     char program[] = "isotope", fractional[] = "-f";
     char* argv[] = {program, size % 2 ? fractional : nullptr, nullptr};
     std::string buffer;
     std::FILE* in = open_input(data, size, buffer);
-    const int status = isotope_main(size % 2 ? 2 : 1, argv, in, discard_stream(), discard_stream());
+    const int status = isotope::isotope_main(size % 2 ? 2 : 1, argv, in, discard_stream(), discard_stream(), budget);
     std::fclose(in);
     if (status != 0 && status != 1)
         std::abort();

@@ -1,14 +1,25 @@
 #include "extra_element.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
-#include "element_tables.h"
-#include "formula_parser.h"
+#include "masstools/formula_parser.h"
+
+namespace isotope {
 
 namespace {
+
+using masstools::ElementTable;
+using masstools::Isotope;
+
+// The definition being entered; the element joins the table only when accepted.
+struct Definition {
+    char symbol[3];
+    std::vector<Isotope> isotopes;
+};
 
 // Room for 79 characters and the terminator: longer lines arrive in pieces.
 constexpr int LINE_SIZE = 80;
@@ -34,7 +45,7 @@ bool is_yes(const char* answer)
 }
 
 // Asks until the user gives a well-formed symbol that no element has yet.
-bool ask_symbol(char (&symbol)[3], std::FILE* in, std::FILE* out)
+bool ask_symbol(const ElementTable& table, char (&symbol)[3], std::FILE* in, std::FILE* out)
 {
     char line[LINE_SIZE];
     for (;;) {
@@ -44,12 +55,12 @@ bool ask_symbol(char (&symbol)[3], std::FILE* in, std::FILE* out)
         for (char* p = line; *p != '\0'; ++p)
             if (*p == '\r' || *p == '\n')
                 *p = ' ';
-        remove_spaces(line);
+        masstools::remove_spaces(line);
         if (std::strlen(line) > 2)
             line[2] = '\0';
         if (!is_upper(line[0]) || (line[1] != '\0' && !is_lower(line[1]))) {
             std::fputs("Bad symbol\n\n", out);
-        } else if (find_element(line) != NO_ELEMENT) {
+        } else if (table.find_element(line) != masstools::NO_ELEMENT) {
             std::fputs("This symbol is already in use.\n\n", out);
         } else {
             std::memcpy(symbol, line, 3);
@@ -58,9 +69,9 @@ bool ask_symbol(char (&symbol)[3], std::FILE* in, std::FILE* out)
     }
 }
 
-// Handles one "mass percentage" line: refuses it with a message or takes a pool entry.
+// Handles one "mass percentage" line: refuses it with a message or adds the isotope.
 // False only when the input ends at the confirmation question.
-bool take_pair(const char* line, ExtraElement& element, float& sum, std::FILE* in, std::FILE* out)
+bool take_pair(const char* line, Definition& element, float& sum, std::FILE* in, std::FILE* out)
 {
     char* percentage_text = nullptr;
     const long mass = std::strtol(line, &percentage_text, 10);
@@ -88,14 +99,13 @@ bool take_pair(const char* line, ExtraElement& element, float& sum, std::FILE* i
         std::fputs("Impossible percentage. Re-enter line\n", out);
         return true;
     }
-    extra_isotopes.push_back(Isotope{static_cast<std::int32_t>(mass), abundance});
-    ++element.isotope_count;
+    element.isotopes.push_back(Isotope{static_cast<std::int32_t>(mass), abundance});
     sum += percentage;
     return true;
 }
 
 // After an empty pair line: accept a sum near 100, otherwise ask the user.
-ListEnd end_of_list(const ExtraElement& element, float sum, std::FILE* in, std::FILE* out)
+ListEnd end_of_list(const Definition& element, float sum, std::FILE* in, std::FILE* out)
 {
     if (sum > 99.5f && sum < 100.5f)
         return ACCEPT;
@@ -108,35 +118,26 @@ ListEnd end_of_list(const ExtraElement& element, float sum, std::FILE* in, std::
         return INPUT_ENDED;
     if (!is_yes(answer))
         return too_small ? ENTER_MORE : START_OVER;
-    if (element.isotope_count == 0) {
+    if (element.isotopes.empty()) {
         std::fputs("At least one isotope is needed.\n", out);
         return ENTER_MORE;
     }
     return ACCEPT;
 }
 
-// The pool entries of a dropped list stay taken; the new list starts after them.
-void start_list(ExtraElement& element, float& sum)
+// A dropped list leaves nothing behind.
+void start_list(Definition& element, float& sum)
 {
-    element.first_entry = extra_isotopes.size();
-    element.isotope_count = 0;
+    element.isotopes.clear();
     sum = 0.0f;
-}
-
-// The pattern computation takes the mass window from the first and last isotope.
-void sort_isotopes(const ExtraElement& element)
-{
-    const auto first = extra_isotopes.begin() + static_cast<std::ptrdiff_t>(element.first_entry);
-    std::stable_sort(first, first + element.isotope_count,
-                     [](const Isotope& a, const Isotope& b) { return a.mass < b.mass; });
 }
 
 }  // namespace
 
-bool define_extra_element(std::FILE* in, std::FILE* out)
+bool define_extra_element(ElementTable& table, std::FILE* in, std::FILE* out)
 {
-    ExtraElement element{};
-    if (!ask_symbol(element.symbol, in, out))
+    Definition element{};
+    if (!ask_symbol(table, element.symbol, in, out))
         return false;
     std::fputs("\nEnter mass - percent abundance pairs, one pair per line, with space between.\n", out);
     std::fputs("Enter an empty line to finish.\n", out);
@@ -155,9 +156,9 @@ bool define_extra_element(std::FILE* in, std::FILE* out)
         }
         switch (end_of_list(element, sum, in, out)) {
         case ACCEPT:
-            sort_isotopes(element);
-            extra_elements.push_back(element);
-            return true;
+            // The dialogue only lets through what the table takes.
+            return table.add_extra_element(element.symbol, std::move(element.isotopes)) ==
+                   masstools::ElementError::none;
         case ENTER_MORE:
             break;
         case START_OVER:
@@ -168,3 +169,5 @@ bool define_extra_element(std::FILE* in, std::FILE* out)
         }
     }
 }
+
+}  // namespace isotope

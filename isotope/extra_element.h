@@ -3,7 +3,13 @@
 
 #include <cstdio>
 
-// Asks for a symbol and then mass - percent abundance pairs until the user accepts the list,
-// and appends the element to extra_elements with its isotopes sorted by mass. False when the
-// input ends first; nothing is defined then.
-bool define_extra_element(std::FILE* in, std::FILE* out);
+#include "masstools/element_tables.h"
+
+namespace isotope {
+
+// Asks for a symbol and then mass - percent abundance pairs until the user accepts the
+// list, and adds the element to table. False when the input ends first; nothing is
+// defined then.
+bool define_extra_element(masstools::ElementTable& table, std::FILE* in, std::FILE* out);
+
+}  // namespace isotope

@@ -2,27 +2,29 @@
 
 #include <cstring>
 
-#include "element_tables.h"
 #include "extra_element.h"
-#include "formula_parser.h"
+#include "masstools/formula_parser.h"
+#include "masstools/version.h"
 #include "notices.h"
-#include "option_scanner.h"
 #include "output_check.h"
-#include "pattern.h"
 #include "pattern_report.h"
+
+namespace isotope {
 
 namespace {
 
-constexpr const char* VERSION = "20050617";
-constexpr const char* OPTION_SPEC = "hvf";
+using masstools::cli::OptionArg;
+using masstools::cli::OptionSpec;
+
+constexpr OptionSpec OPTIONS[] = {
+    {'h', "help", OptionArg::none, "", "This Help screen."},
+    {'v', "version", OptionArg::none, "", "Display version information."},
+    {'f', "fractional", OptionArg::none, "", "Print fractional intensities (default: scaled to 100%)."},
+};
+
 constexpr const char* PROMPT = "Enter a formula (no brackets). Q to quit, E to define an extra element.\n:";
-constexpr const char* USAGE =
-    "\nusage: isotope [-h] [-v] [-f] [formula]\n\n"
-    "Valid command line options are:\n"
-    "    -h       This Help screen.\n"
-    "    -v       Display version information.\n"
-    "    -f       Print fractional intensities (default: scaled to 100%).\n"
-    "    formula  Chemical formula, e.g. 'C12H11O11'.\n";
+constexpr const char* USAGE_LINE = "\nusage: isotope [-h] [-v] [-f] [formula]\n\nValid command line options are:\n";
+constexpr const char* OPERAND_HELP = "    formula  Chemical formula, e.g. 'C12H11O11'.\n";
 
 // Room for 79 characters and the terminator: longer lines typed at the prompt arrive in
 // pieces, and a longer operand is refused rather than cut into a different formula.
@@ -30,28 +32,31 @@ constexpr std::size_t LINE_SIZE = 80;
 
 void print_version(std::FILE* out)
 {
-    std::fprintf(out, "isotope version %s. %s\n", VERSION, AUTHORS_NOTICE);
+    std::fprintf(out, "isotope version %s. %s\n", masstools::VERSION, AUTHORS_NOTICE);
 }
 
-}  // namespace
-
-static int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err)
+int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err,
+                masstools::PeakAllocator& allocator)
 {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "isotope";
-    reset_option_scanner();
-    reset_extra_elements();
-    init_isotope_table();
-    formula.term_count = 0;
+    masstools::ElementTable table;
     bool fractional = false;
 
-    for (int c; (c = get_option(argc, argv, OPTION_SPEC, err)) != -1;) {
+    masstools::cli::OptionScanner scanner(argc, argv, OPTIONS, err);
+    for (;;) {
+        const masstools::cli::ScanResult option = scanner.next();
+        if (option.status == masstools::cli::ScanStatus::end)
+            break;
+        const char c = option.status == masstools::cli::ScanStatus::option ? option.spec->letter : '\0';
         switch (c) {
         case 'f':
             fractional = true;
             break;
         case 'h':
             print_version(out);
-            std::fputs(USAGE, out);
+            std::fputs(USAGE_LINE, out);
+            std::fputs(masstools::cli::format_option_help(OPTIONS, 4, 9).c_str(), out);
+            std::fputs(OPERAND_HELP, out);
             std::fputs(LICENCE_NOTICE, out);
             return 0;
         case 'v':
@@ -64,13 +69,14 @@ static int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, st
     }
 
     char line[LINE_SIZE];
-    const bool batch = opt_index < argc && argv[opt_index] != nullptr;
+    const int operand = scanner.index();
+    const bool batch = operand < argc && argv[operand] != nullptr;
     if (batch) {
-        if (std::strlen(argv[opt_index]) >= LINE_SIZE) {
+        if (std::strlen(argv[operand]) >= LINE_SIZE) {
             std::fputs("Formula too long\n", out);
             return 1;
         }
-        std::strcpy(line, argv[opt_index]);
+        std::strcpy(line, argv[operand]);
     }
 
     for (;;) {
@@ -82,37 +88,51 @@ static int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, st
             if (std::fgets(line, LINE_SIZE, in) == nullptr)
                 return 0;
         }
-        remove_spaces(line);
+        masstools::remove_spaces(line);
         line[std::strcspn(line, "\r\n")] = '\0';
 
         if (line[0] == 'q' || line[0] == 'Q')
             return 0;
         if ((line[0] == 'e' || line[0] == 'E') && line[1] == '\0') {
             // A batch run has no further formula to work on once the element is defined.
-            if (!define_extra_element(in, out) || batch)
+            if (!define_extra_element(table, in, out) || batch)
                 return 0;
             continue;
         }
 
-        formula.term_count = 0;
-        const ParseResult parsed = parse_formula(line, formula, out);
-        if (parsed == PARSE_TOO_LONG)
+        const masstools::ParseResult parsed = masstools::parse_formula(line, table);
+        if (parsed.error == masstools::ParseError::too_long) {
+            std::fputs("Formula too long\n", out);
             return 1;
-        if (parsed == PARSE_BAD) {
+        }
+        if (parsed.error == masstools::ParseError::bad_formula) {
+            std::fputs("Bad formula\n\n", out);
             if (batch)
                 return 1;
             continue;
         }
-        Pattern pattern;
-        if (!compute_pattern(formula, pattern, out))
+        const masstools::PatternResult result = masstools::compute_pattern(parsed.formula, table, allocator);
+        if (result.error != masstools::PatternError::none) {
+            std::fputs("\nOut of Memory!\n", out);
             return 1;
-        print_pattern(pattern, fractional, out);
+        }
+        print_pattern(result.pattern, fractional, out);
         if (batch)
             return 0;
     }
 }
 
-int isotope_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err)
+}  // namespace
+
+std::span<const OptionSpec> isotope_options()
 {
-    return finish_output(run_isotope(argc, argv, in, out, err), out, err);
+    return OPTIONS;
 }
+
+int isotope_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err,
+                 masstools::PeakAllocator& allocator)
+{
+    return finish_output(run_isotope(argc, argv, in, out, err, allocator), out, err);
+}
+
+}  // namespace isotope

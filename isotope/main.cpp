@@ -4,5 +4,5 @@
 
 int main(int argc, char* argv[])
 {
-    return isotope_main(argc, argv, stdin, stdout, stderr);
+    return isotope::isotope_main(argc, argv, stdin, stdout, stderr);
 }

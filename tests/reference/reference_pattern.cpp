@@ -1,25 +1,31 @@
 #include "reference_pattern.h"
 
-#include <cstdlib>
 #include <cstring>
 
-bool add_element_reference(Pattern& pattern, ElementRef element)
+namespace {
+
+using namespace masstools;
+
+struct Work {
+    Peak* peaks;
+    std::int32_t peak_count;
+    std::int32_t window_low;
+    std::int32_t window_high;
+};
+
+bool add_element_reference(Work& pattern, const Element& e, PeakAllocator& allocator)
 {
-    const Element e = element_by_ref(element);
-    const std::int32_t low = pattern.window_low + first_isotope(element).mass;
-    const std::int32_t high = pattern.window_high + last_isotope(element).mass;
+    const std::int32_t low = pattern.window_low + e.isotopes.front().mass;
+    const std::int32_t high = pattern.window_high + e.isotopes.back().mass;
     std::int32_t n = high - low + 1;
 
-    Peak* slots = static_cast<Peak*>(allocate_peaks(static_cast<std::size_t>(n) * sizeof(Peak)));
-    if (slots == nullptr) {
-        release_pattern(pattern);
+    Peak* slots = static_cast<Peak*>(allocator.allocate(static_cast<std::size_t>(n) * sizeof(Peak)));
+    if (slots == nullptr)
         return false;
-    }
     for (std::int32_t i = 0; i < n; ++i)
         slots[i] = Peak{low + i, 0.0f};
 
-    for (std::int32_t j = 0; j < e.isotope_count; ++j) {
-        const Isotope& isotope = e.isotopes[j];
+    for (const Isotope& isotope : e.isotopes) {
         for (std::int32_t k = 0; k < pattern.peak_count; ++k) {
             const Peak& source = pattern.peaks[k];
             Peak& slot = slots[source.mass + isotope.mass - low];
@@ -45,27 +51,35 @@ bool add_element_reference(Pattern& pattern, ElementRef element)
         }
     }
 
-    std::free(pattern.peaks);
-    pattern = Pattern{slots, n, low, high};
+    allocator.release(pattern.peaks);
+    pattern = Work{slots, n, low, high};
     return true;
 }
 
-bool compute_pattern_reference(const Formula& f, Pattern& result, std::FILE* out)
+}  // namespace
+
+PatternResult compute_pattern_reference(const Formula& formula, const ElementTable& table, PeakAllocator& allocator)
 {
-    result = Pattern{static_cast<Peak*>(allocate_peaks(sizeof(Peak))), 1, 0, 0};
-    if (result.peaks == nullptr) {
-        std::fputs("\nOut of Memory!\n", out);
-        result.peak_count = 0;
-        return false;
+    PatternResult result;
+    Work work{static_cast<Peak*>(allocator.allocate(sizeof(Peak))), 1, 0, 0};
+    if (work.peaks == nullptr) {
+        result.error = PatternError::out_of_memory;
+        return result;
     }
-    result.peaks[0] = Peak{0, 1.0f};
-    for (int t = 0; t < f.term_count; ++t) {
-        for (std::int32_t atom = 0; atom < f.terms[t].count; ++atom) {
-            if (!add_element_reference(result, f.terms[t].element)) {
-                std::fputs("\nOut of Memory!\n", out);
-                return false;
+    work.peaks[0] = Peak{0, 1.0f};
+    for (const FormulaTerm& term : formula.terms) {
+        const Element e = table.element_by_ref(term.element);
+        for (std::int32_t atom = 0; atom < term.count; ++atom) {
+            if (!add_element_reference(work, e, allocator)) {
+                allocator.release(work.peaks);
+                result.error = PatternError::out_of_memory;
+                return result;
             }
         }
     }
-    return true;
+    result.pattern.peaks.assign(work.peaks, work.peaks + work.peak_count);
+    result.pattern.window_low = work.window_low;
+    result.pattern.window_high = work.window_high;
+    allocator.release(work.peaks);
+    return result;
 }

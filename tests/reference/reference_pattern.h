@@ -1,13 +1,10 @@
-// The literal pattern computation that the program's fast one must match bit for bit: every
+// The literal pattern computation that the library's fast one must match bit for bit: every
 // atom allocates and clears the whole mass window, and pruning shifts the rest down.
 #pragma once
 
-#include <cstdio>
+#include "masstools/pattern.h"
 
-#include "pattern.h"
-
-// Same result, output and failure as compute_pattern.
-bool compute_pattern_reference(const Formula& f, Pattern& result, std::FILE* out);
-
-// Same result as add_element.
-bool add_element_reference(Pattern& pattern, ElementRef element);
+// Same result as masstools::compute_pattern.
+masstools::PatternResult compute_pattern_reference(const masstools::Formula& formula,
+                                                   const masstools::ElementTable& table,
+                                                   masstools::PeakAllocator& allocator = masstools::heap_allocator());

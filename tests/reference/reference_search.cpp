@@ -1,43 +1,51 @@
 // The composition search walked literally: 14 nested loops, one mass evaluation per
-// count of the innermost loop. It defines the right output and evaluated count for the
-// fast search of the program.
+// count of the innermost loop. It defines the right candidates and evaluated count for the
+// fast search of the library.
 #include "reference_search.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
-#include "comp_elements.h"
-#include "formula_rules.h"
-#include "composition_search.h"
-#include "search_report.h"
+#include "masstools/formula_rules.h"
 
 namespace {
+
+using namespace masstools;
 
 constexpr int H_LEVEL = COMP_ELEMENT_COUNT - 1;
 
 struct Walk {
-    std::FILE* out;
-    double measured;
+    const SearchRequest& request;
+    SearchSink& sink;
     double lower;
     double upper;
-    double last_mass;
-    std::uint64_t found;
-    std::uint64_t evaluated;
+    Composition counts{};
+    Composition start_marks{};
+    double last_mass = 0.0;
+    std::uint64_t found = 0;
+    std::uint64_t evaluated = 0;
 };
 
 void walk_innermost(Walk& w)
 {
-    CompElement& x = comp_elements[SEARCH_NESTING[H_LEVEL]];
-    x.start_mark = x.min - 1;
-    for (x.count = x.min; x.count <= x.max; ++x.count) {
-        const double mass = formula_mass();
+    const std::size_t x = row_index(SEARCH_NESTING[H_LEVEL]);
+    w.start_marks[x] = w.request.ranges[x].min - 1;
+    for (w.counts[x] = w.request.ranges[x].min; w.counts[x] <= w.request.ranges[x].max; ++w.counts[x]) {
+        const double mass = formula_mass(w.counts, w.request.charge);
         w.last_mass = mass;
         ++w.evaluated;
         if (mass > w.upper)
             break;
-        if (mass >= w.lower && report_if_accepted(w.out, w.measured, mass))
-            ++w.found;
+        if (mass < w.lower || !plausible(w.counts))
+            continue;
+        const float rdb = formula_rdb(w.counts);
+        if (!acceptable_rdb(rdb))
+            continue;
+        ++w.found;
+        w.sink.candidate(w.request, Candidate{w.counts, mass, rdb});
     }
 }
 
@@ -47,39 +55,50 @@ void walk(Walk& w, int level)
         walk_innermost(w);
         return;
     }
-    CompElement& x = comp_elements[SEARCH_NESTING[level]];
+    const std::size_t x = row_index(SEARCH_NESTING[level]);
     const int watched = SEARCH_WATCHED[level];
-    x.start_mark = x.min - 1;
-    for (x.count = x.min; x.count <= x.max; ++x.count) {
+    w.start_marks[x] = w.request.ranges[x].min - 1;
+    for (w.counts[x] = w.request.ranges[x].min; w.counts[x] <= w.request.ranges[x].max; ++w.counts[x]) {
         walk(w, level + 1);
         if (watched >= 0 && w.last_mass >= w.lower &&
-            comp_elements[watched].count == comp_elements[watched].start_mark + 1)
+            w.counts[static_cast<std::size_t>(watched)] == w.start_marks[static_cast<std::size_t>(watched)] + 1)
             break;
     }
 }
 
 }  // namespace
 
-unsigned long long find_compositions_reference(double measured, std::FILE* out)
+SearchResult find_compositions_reference(const SearchRequest& request, SearchSink& sink)
 {
+    SearchResult result;
+    result.error = check_request(request);
+    if (result.error != SearchError::none)
+        return result;
     const std::time_t start = std::time(nullptr);
-    Walk w{out, measured, measured - settings.tolerance * 0.001, measured + settings.tolerance * 0.001, 0.0, 0, 0};
-    print_search_header(out, measured);
+    const auto steady_start = std::chrono::steady_clock::now();
+    Walk w{request, sink, request.measured - request.tolerance_mmu * 0.001,
+           request.measured + request.tolerance_mmu * 0.001};
+    sink.begin(request);
     walk(w, 0);
-    const double seconds = std::difftime(std::time(nullptr), start);
-    print_search_summary(out, w.found, w.evaluated, seconds);
-    return w.found;
+    result.summary.found = w.found;
+    result.summary.evaluated = w.evaluated;
+    result.summary.seconds = std::difftime(std::time(nullptr), start);
+    result.summary.elapsed_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - steady_start).count();
+    sink.end(request, result.summary);
+    return result;
 }
 
-bool set_ranges_from_text(const char* ranges)
+bool set_ranges_from_text(const char* ranges, SearchRequest& request)
 {
-    reset_search_settings();
     for (const char* r = ranges; *r != '\0';) {
         int min = 0, max = 0, used = 0;
         char key = 0;
-        if (std::sscanf(r, "%c:%d-%d %n", &key, &min, &max, &used) != 3 || find_comp_element(key) == nullptr)
+        if (std::sscanf(r, "%c:%d-%d %n", &key, &min, &max, &used) != 3 || find_comp_row(key) < 0)
             return false;
-        set_range(*find_comp_element(key), min, max);
+        if (min > max)
+            std::swap(min, max);
+        request.ranges[static_cast<std::size_t>(find_comp_row(key))] = ElementRange{min, max};
         r += used;
     }
     return true;

@@ -1,11 +1,12 @@
-// The literal composition walk that the program's search must match byte for byte.
+// The literal composition walk that the library's search must match candidate for candidate.
 #pragma once
 
-#include <cstdio>
+#include "masstools/composition_search.h"
 
-// Same report and result as find_compositions.
-unsigned long long find_compositions_reference(double measured, std::FILE* out);
+// Same candidates, in the same order, and the same summary as masstools::find_compositions.
+masstools::SearchResult find_compositions_reference(const masstools::SearchRequest& request,
+                                                    masstools::SearchSink& sink);
 
-// Resets the settings and applies ranges written "key:min-max ..." (such as "C:0-5 H:0-12")
-// on top of the defaults. False when the text is malformed or names no row.
-bool set_ranges_from_text(const char* ranges);
+// Applies ranges written "key:min-max ..." (such as "C:0-5 H:0-12") on top of the default
+// ranges of request. False when the text is malformed or names no row.
+bool set_ranges_from_text(const char* ranges, masstools::SearchRequest& request);

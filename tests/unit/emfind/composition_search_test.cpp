@@ -1,13 +1,18 @@
-#include "composition_search.h"
+#include "masstools/composition_search.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "reference_search.h"
 #include "search_fixture.h"
 
 namespace {
+
+using masstools::CompRow;
+using masstools::SearchError;
+using masstools::SearchRequest;
 
 struct Case {
     const char* name;
@@ -49,11 +54,14 @@ void PrintTo(const Case& c, std::ostream* os)
 TEST_P(CompositionSearch, FindsAndCountsLikeTheWalk)
 {
     const Case& c = GetParam();
-    ASSERT_TRUE(set_ranges_from_text(c.ranges));
-    settings.charge = c.charge;
-    unsigned long long found = 0;
-    const std::string report = capture([&](std::FILE* out) { found = find_compositions(c.measured, out); });
-    EXPECT_EQ(found, c.found);
+    SearchRequest request;
+    ASSERT_TRUE(set_ranges_from_text(c.ranges, request));
+    request.measured = c.measured;
+    request.charge = c.charge;
+    masstools::SearchResult result;
+    const std::string report = report_of(request, result);
+    EXPECT_EQ(result.error, SearchError::none);
+    EXPECT_EQ(result.summary.found, c.found);
     const std::string note = "RDBs are overloaded to maximum valence values (N=3,P=5,S=6).\n";
     const size_t body = report.find("Charge  \t");
     ASSERT_NE(body, std::string::npos);
@@ -64,13 +72,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompositionSearch, testing::ValuesIn(cases));
 
 TEST(SearchReport, HeaderListsOpenRowsAndComment)
 {
-    reset_search_settings();
-    set_comment("sample 7");
-    set_range(*find_comp_element('S'), 0, 2);
-    set_range(*find_comp_element('C'), 5, 5);
-    settings.tolerance = 2.5;
-    settings.charge = -1.0;
-    const std::string report = capture([](std::FILE* out) { find_compositions(1000.0, out); });
+    SearchRequest request;
+    request.ranges[masstools::row_index(CompRow::S)] = {0, 2};
+    request.ranges[masstools::row_index(CompRow::C)] = {5, 5};
+    request.tolerance_mmu = 2.5;
+    request.charge = -1.0;
+    request.measured = 1000.0;
+    masstools::SearchResult result;
+    const std::string report = report_of(request, result, masstools::find_compositions, "sample 7");
     EXPECT_EQ(report.substr(0, report.find("No matching")),
               "\nText      \tsample 7\n"
               "Composition\tC:5-5 H:0-72 N:0-34 O:0-30 S:0-2 \n"
@@ -81,20 +90,56 @@ TEST(SearchReport, HeaderListsOpenRowsAndComment)
 
 TEST(SearchSettings, RangesAreStoredLowerBoundFirst)
 {
-    reset_search_settings();
-    CompElement& carbon = *find_comp_element('C');
-    set_range(carbon, 10, 2);
-    EXPECT_EQ(carbon.min, 2);
-    EXPECT_EQ(carbon.max, 10);
-    EXPECT_EQ(find_comp_element('1')->symbol, std::string("13C"));
-    EXPECT_EQ(find_comp_element('x'), nullptr);
+    const ProgramRun run = run_emfind({"emfind", "-C10-2", "-m", "1000"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Composition\tC:2-10 H:0-72 N:0-34 O:0-30 \n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+
+    const int c13 = masstools::find_comp_row('1');
+    ASSERT_GE(c13, 0);
+    EXPECT_EQ(masstools::COMP_ELEMENTS[static_cast<std::size_t>(c13)].symbol, "13C");
+    EXPECT_EQ(masstools::find_comp_row('x'), -1);
+}
+
+// A request the walk cannot honour is refused as a whole: a reversed range would otherwise
+// search nothing without saying so.
+TEST(SearchRequestCheck, RefusedBeforeTheSinkHearsOfIt)
+{
+    constexpr std::size_t C = masstools::row_index(CompRow::C);
+    const struct {
+        const char* name;
+        void (*change)(SearchRequest&);
+        SearchError error;
+    } cases[] = {
+        {"reversed range", [](SearchRequest& r) { r.ranges[C] = {10, 2}; }, SearchError::reversed_range},
+        {"negative bound", [](SearchRequest& r) { r.ranges[C] = {-1, 2}; }, SearchError::range_out_of_bounds},
+        {"bound past the loop counter", [](SearchRequest& r) { r.ranges[C] = {0, masstools::MAX_ATOM_COUNT + 1}; },
+         SearchError::range_out_of_bounds},
+        {"NaN mass", [](SearchRequest& r) { r.measured = std::nan(""); }, SearchError::not_finite},
+        {"infinite tolerance", [](SearchRequest& r) { r.tolerance_mmu = INFINITY; }, SearchError::not_finite},
+        {"NaN charge", [](SearchRequest& r) { r.charge = std::nan(""); }, SearchError::not_finite},
+    };
+    for (const auto& c : cases) {
+        SearchRequest request;
+        c.change(request);
+        for (SearchFn search : {SearchFn{masstools::find_compositions}, SearchFn{find_compositions_reference}}) {
+            RecordingSink sink;
+            const masstools::SearchResult result = search(request, sink);
+            EXPECT_EQ(result.error, c.error) << c.name;
+            EXPECT_EQ(result.summary.found + result.summary.evaluated, 0u) << c.name;
+            EXPECT_EQ(sink.begins + sink.ends + sink.candidates.size(), 0u) << c.name;
+        }
+    }
 }
 
 TEST(SearchSettings, CommentKeeps179Characters)
 {
     const std::string long_text(300, 'a');
-    set_comment(long_text.c_str());
-    EXPECT_EQ(std::string(settings.comment), long_text.substr(0, 179));
+    const std::string kept = "Text      \t" + long_text.substr(0, 179) + "\n";
+    const ProgramRun option = run_emfind({"emfind", "-c", long_text, "-m", "1000"});
+    EXPECT_NE(option.out.find(kept), std::string::npos) << option.out;
+    const ProgramRun prompt = run_emfind({"emfind"}, long_text + "\n1000\n\n");
+    EXPECT_NE(prompt.out.find(kept), std::string::npos) << prompt.out;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "formula_rules.h"
+#include "masstools/formula_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -6,31 +6,33 @@
 
 namespace {
 
-class FormulaRules : public testing::Test {
-protected:
-    void SetUp() override { reset_search_settings(); }
-};
+using masstools::CompRow;
+using masstools::ELECTRON_MASS;
+using masstools::formula_mass;
+using masstools::formula_rdb;
+using masstools::plausible;
 
-TEST_F(FormulaRules, MassSumsRowsInTableOrderLessTheElectrons)
+constexpr CompRow ROW_C = CompRow::C, ROW_13C = CompRow::C13, ROW_H = CompRow::H, ROW_D = CompRow::D,
+                  ROW_N = CompRow::N, ROW_15N = CompRow::N15, ROW_O = CompRow::O, ROW_P = CompRow::P,
+                  ROW_S = CompRow::S;
+
+TEST(FormulaRules, MassSumsRowsInTableOrderLessTheElectrons)
 {
-    set_counts({{ROW_C, 6}, {ROW_H, 12}, {ROW_O, 6}});
+    const masstools::Composition glucose = composition({{ROW_C, 6}, {ROW_H, 12}, {ROW_O, 6}});
     const double neutral = 6 * 12.0 + 12 * 1.0078250321 + 6 * 15.9949146221;
-    EXPECT_EQ(formula_mass(), neutral);
+    EXPECT_EQ(formula_mass(glucose, 0.0), neutral);
     EXPECT_NEAR(neutral, 180.0633881178, 1e-10);
 
-    settings.charge = +1.0;
-    EXPECT_EQ(formula_mass(), neutral - ELECTRON_MASS);
-    settings.charge = -1.0;
-    EXPECT_EQ(formula_mass(), neutral + ELECTRON_MASS);
+    EXPECT_EQ(formula_mass(glucose, +1.0), neutral - ELECTRON_MASS);
+    EXPECT_EQ(formula_mass(glucose, -1.0), neutral + ELECTRON_MASS);
 }
 
-TEST_F(FormulaRules, MassOfTheEmptyCompositionIsZero)
+TEST(FormulaRules, MassOfTheEmptyCompositionIsZero)
 {
-    set_counts({});
-    EXPECT_EQ(formula_mass(), 0.0);
+    EXPECT_EQ(formula_mass(composition({}), 0.0), 0.0);
 }
 
-TEST_F(FormulaRules, Rdb)
+TEST(FormulaRules, Rdb)
 {
     struct Case {
         const char* name;
@@ -47,13 +49,22 @@ TEST_F(FormulaRules, Rdb)
         {"labels count like their elements", {{ROW_13C, 6}, {ROW_D, 6}}, 4.0f},
         {"P and S at highest valence", {{ROW_C, 1}, {ROW_P, 1}, {ROW_S, 1}}, 5.5f},
     };
-    for (const auto& c : cases) {
-        set_counts(c.counts);
-        EXPECT_EQ(formula_rdb(), c.rdb) << c.name;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(formula_rdb(composition(c.counts)), c.rdb) << c.name;
 }
 
-TEST_F(FormulaRules, Plausible)
+// Only a whole, non-negative RDB is a candidate's; the search leans on this for every line.
+TEST(FormulaRules, AcceptableRdb)
+{
+    const struct {
+        float rdb;
+        bool acceptable;
+    } cases[] = {{0.0f, true}, {1.0f, true}, {4.0f, true}, {3.5f, false}, {0.5f, false}, {-1.0f, false}, {-0.5f, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(masstools::acceptable_rdb(c.rdb), c.acceptable) << c.rdb;
+}
+
+TEST(FormulaRules, Plausible)
 {
     struct Case {
         const char* name;
@@ -87,10 +98,8 @@ TEST_F(FormulaRules, Plausible)
         {"N20 O15 S9", {{ROW_C, 40}, {ROW_H, 40}, {ROW_N, 20}, {ROW_O, 15}, {ROW_S, 9}}, false},
         {"N20 O15 S8", {{ROW_C, 40}, {ROW_H, 40}, {ROW_N, 20}, {ROW_O, 15}, {ROW_S, 8}}, true},
     };
-    for (const auto& c : cases) {
-        set_counts(c.counts);
-        EXPECT_EQ(plausible(), c.plausible) << c.name;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(plausible(composition(c.counts)), c.plausible) << c.name;
 }
 
 }  // namespace

@@ -64,7 +64,9 @@ Growth run(const Shape& shape, long lines, bool prompts)
     char* argv[] = {program, c, h, n, o, prompts ? nullptr : path.data(), nullptr};
     std::FILE* in = prompts ? fdopen(dup(feeder.fd()), "r") : std::fopen("/dev/null", "r");
     std::FILE* err = std::fopen("/dev/null", "w");
-    const Growth g = measure_growth([&](std::FILE* out) { EXPECT_EQ(emfind_main(prompts ? 5 : 6, argv, in, out, err), 0); });
+    const Growth g = measure_growth([&](std::FILE* out) {
+        EXPECT_EQ(emfind::emfind_main(prompts ? 5 : 6, argv, in, out, err, emfind::Program::emfind), 0);
+    });
     std::fclose(in);
     std::fclose(err);
     return g;

@@ -1,50 +1,60 @@
-// The fast search against the literal walk: same report, same counts, on many seeded
-// random settings and on the settings where exactness is hardest.
+// The fast search against the literal walk: same candidates, same counts, on many seeded
+// random requests and on the requests where exactness is hardest.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <string>
 
-#include "composition_search.h"
-#include "formula_rules.h"
+#include "masstools/composition_search.h"
+#include "masstools/formula_rules.h"
 #include "reference_search.h"
 #include "search_fixture.h"
 
 namespace {
 
-// The summary's seconds may differ between two runs; nothing else may.
-std::string without_seconds(std::string report)
-{
-    const std::string lead = "found in ";
-    for (size_t pos = report.find(lead); pos != std::string::npos; pos = report.find(lead, pos + 1))
-        report.replace(pos + lead.size(), 6, "     0");
-    return report;
-}
+using masstools::COMP_ELEMENT_COUNT;
+using masstools::COMP_ELEMENTS;
+using masstools::SearchRequest;
 
-void expect_same_search(double measured, const std::string& what)
+std::string describe(const SearchRequest& request)
 {
-    unsigned long long fast_found = 0, reference_found = 0;
-    const std::string fast = capture([&](std::FILE* out) { fast_found = find_compositions(measured, out); });
-    const std::string reference =
-        capture([&](std::FILE* out) { reference_found = find_compositions_reference(measured, out); });
-    ASSERT_EQ(without_seconds(fast), without_seconds(reference)) << what;
-    ASSERT_EQ(fast_found, reference_found) << what;
-}
-
-std::string describe(double measured)
-{
-    std::string text = "measured " + std::to_string(measured) + " tol " + std::to_string(settings.tolerance) +
-                       " charge " + std::to_string(settings.charge) + " ranges";
-    for (const auto& row : comp_elements)
-        text += " " + std::string(row.symbol) + ":" + std::to_string(row.min) + "-" + std::to_string(row.max);
+    std::string text = "measured " + std::to_string(request.measured) + " tol " +
+                       std::to_string(request.tolerance_mmu) + " charge " + std::to_string(request.charge) +
+                       " ranges";
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on " " + string.
+        text.append(" ").append(COMP_ELEMENTS[i].symbol).append(":").append(std::to_string(request.ranges[i].min))
+            .append("-").append(std::to_string(request.ranges[i].max));
     return text;
 }
 
-// Random ranges around the defaults, small enough for the literal walk.
-void random_settings(std::mt19937_64& rng)
+// Every candidate (counts, mass and RDB to the last bit, in walk order) and the found and
+// evaluated counts; only the timings may differ.
+void expect_same_search(const SearchRequest& request, const std::string& what)
 {
-    reset_search_settings();
+    RecordingSink fast, reference;
+    const masstools::SearchResult fast_result = masstools::find_compositions(request, fast);
+    const masstools::SearchResult reference_result = find_compositions_reference(request, reference);
+    const std::string context = what + ": " + describe(request);
+    ASSERT_EQ(fast_result.error, masstools::SearchError::none) << context;
+    ASSERT_EQ(reference_result.error, masstools::SearchError::none) << context;
+    ASSERT_TRUE(fast.in_order && fast.begins == 1 && fast.ends == 1) << context;
+    ASSERT_TRUE(RecordingSink::same_request(fast.seen, request)) << context;
+    ASSERT_EQ(fast.candidates.size(), reference.candidates.size()) << context;
+    for (std::size_t i = 0; i < fast.candidates.size(); ++i)
+        ASSERT_EQ(fast.candidates[i], reference.candidates[i]) << context << " candidate " << i;
+    ASSERT_EQ(fast_result.summary.found, reference_result.summary.found) << context;
+    ASSERT_EQ(fast_result.summary.evaluated, reference_result.summary.evaluated) << context;
+    ASSERT_EQ(fast_result.summary.found, fast.candidates.size()) << context;
+    ASSERT_EQ(fast.summary.found, fast_result.summary.found) << context;
+    ASSERT_EQ(fast.summary.evaluated, fast_result.summary.evaluated) << context;
+}
+
+// Random ranges around the defaults, small enough for the literal walk.
+SearchRequest random_request(std::mt19937_64& rng)
+{
+    SearchRequest request;
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int widths[COMP_ELEMENT_COUNT] = {30, 2, 60, 2, 10, 2, 10, 3, 2, 2, 2, 2, 2, 2};
     for (int i = 0; i < COMP_ELEMENT_COUNT; ++i) {
@@ -58,20 +68,21 @@ void random_settings(std::mt19937_64& rng)
             min = pick(0, widths[i] / 3);
             max = min + pick(0, widths[i]);
         }
-        set_range(comp_elements[i], min, max);
+        request.ranges[static_cast<std::size_t>(i)] = {min, max};
     }
     const double tolerances[] = {0.0, 1e-9, 0.001, 0.5, 1.0, 5.0, 20.0, 300.0, -5.0};
-    settings.tolerance = tolerances[pick(0, 8)];
-    settings.charge = pick(-1, 1);
+    request.tolerance_mmu = tolerances[pick(0, 8)];
+    request.charge = pick(-1, 1);
+    return request;
 }
 
 TEST(SearchProperty, RandomSettingsMatchTheWalk)
 {
     std::mt19937_64 rng(20050617);
     for (int trial = 0; trial < 400; ++trial) {
-        random_settings(rng);
-        const double measured = std::uniform_real_distribution<double>(-1.0, 450.0)(rng);
-        expect_same_search(measured, "trial " + std::to_string(trial) + ": " + describe(measured));
+        SearchRequest request = random_request(rng);
+        request.measured = std::uniform_real_distribution<double>(-1.0, 450.0)(rng);
+        expect_same_search(request, "trial " + std::to_string(trial));
     }
 }
 
@@ -80,19 +91,21 @@ TEST(SearchProperty, MassesExactlyOnTheWindowEdges)
 {
     std::mt19937_64 rng(97);
     for (int trial = 0; trial < 150; ++trial) {
-        random_settings(rng);
-        if (settings.tolerance < 0)
-            settings.tolerance = 5.0;
-        for (auto& row : comp_elements)
-            row.count = std::uniform_int_distribution<int>(row.min, row.max)(rng);
-        const double mass = formula_mass();
-        const double half = settings.tolerance * 0.001;
+        SearchRequest request = random_request(rng);
+        if (request.tolerance_mmu < 0)
+            request.tolerance_mmu = 5.0;
+        masstools::Composition counts{};
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            counts[i] = std::uniform_int_distribution<int>(request.ranges[i].min, request.ranges[i].max)(rng);
+        const double mass = masstools::formula_mass(counts, request.charge);
+        const double half = request.tolerance_mmu * 0.001;
         // Find a measured mass whose upper, or lower, bound is the composition's mass.
         for (double sign : {-1.0, 1.0}) {
             double measured = mass - sign * half;
             for (int step = 0; step < 64 && measured + sign * half != mass; ++step)
                 measured = std::nextafter(measured, (measured + sign * half < mass) == (sign > 0) ? INFINITY : -INFINITY);
-            expect_same_search(measured, "edge trial " + std::to_string(trial) + ": " + describe(measured));
+            request.measured = measured;
+            expect_same_search(request, "edge trial " + std::to_string(trial));
         }
     }
 }
@@ -118,11 +131,13 @@ TEST(SearchProperty, NamedHardCases)
         {"ranges starting above zero", 250.1, 5.0, "C:10-20 H:5-30 N:1-3 O:2-5"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(set_ranges_from_text(c.ranges)) << c.name;
-        settings.tolerance = c.tolerance;
+        SearchRequest request;
+        ASSERT_TRUE(set_ranges_from_text(c.ranges, request)) << c.name;
+        request.measured = c.measured;
+        request.tolerance_mmu = c.tolerance;
         for (double charge : {0.0, 1.0, -1.0}) {
-            settings.charge = charge;
-            expect_same_search(c.measured, c.name);
+            request.charge = charge;
+            expect_same_search(request, c.name);
         }
     }
 }

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "element_tables.h"
+#include "masstools/element_tables.h"
 #include "memory_streams.h"
 
 namespace {
+
+using masstools::Element;
+using masstools::ElementTable;
+using masstools::Isotope;
 
 const std::string SYMBOL = "Enter symbol for element: ";
 const std::string INSTRUCTIONS =
@@ -40,21 +44,16 @@ float abundance(float percent)
 
 class ExtraElementDialogue : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        init_isotope_table();
-        reset_extra_elements();
-    }
-    void TearDown() override { reset_extra_elements(); }
-
     bool run(const std::string& input, std::string& output)
     {
         MemoryInput in(input);
         MemoryOutput out;
-        const bool defined = define_extra_element(in.file, out.file);
+        const bool defined = isotope::define_extra_element(table, in.file, out.file);
         output = out.text();
         return defined;
     }
+
+    ElementTable table;
 };
 
 TEST_F(ExtraElementDialogue, Definitions)
@@ -65,61 +64,59 @@ TEST_F(ExtraElementDialogue, Definitions)
         std::string output;
         const char* symbol;
         std::vector<Isotope> isotopes;
-        std::size_t pool_size;
     } cases[] = {
-        {"one isotope", "D\n2 100\n\n", SYMBOL + INSTRUCTIONS + ">>", "D", {{2, 1.0f}}, 1},
-        {"symbol cut after two letters", "Xyz\n12 100\n\n", SYMBOL + INSTRUCTIONS + ">>", "Xy", {{12, 1.0f}}, 1},
+        {"one isotope", "D\n2 100\n\n", SYMBOL + INSTRUCTIONS + ">>", "D", {{2, 1.0f}}},
+        {"symbol cut after two letters", "Xyz\n12 100\n\n", SYMBOL + INSTRUCTIONS + ">>", "Xy", {{12, 1.0f}}},
         {"blanks and line ends around the symbol", "  D  \r\n2 100\n\n", SYMBOL + INSTRUCTIONS + ">>", "D",
-         {{2, 1.0f}}, 1},
+         {{2, 1.0f}}},
         {"bad symbols", "x\nXY\nX1\n\n1\n \nD\n2 100\n\n",
          SYMBOL + BAD_SYMBOL + SYMBOL + BAD_SYMBOL + SYMBOL + BAD_SYMBOL + SYMBOL + BAD_SYMBOL + SYMBOL +
              BAD_SYMBOL + SYMBOL + BAD_SYMBOL + SYMBOL + INSTRUCTIONS + ">>",
-         "D", {{2, 1.0f}}, 1},
+         "D", {{2, 1.0f}}},
         {"built-in symbols in use", "C\nCl\nE\n5 100\n\n", SYMBOL + IN_USE + SYMBOL + IN_USE + SYMBOL + INSTRUCTIONS + ">>",
-         "E", {{5, 1.0f}}, 1},
+         "E", {{5, 1.0f}}},
         {"refused pair lines",
          "Z\n0 50\n-5 50\nabc\n   \n12\n12 0\n12 -1\n12 100.5\n12 nan\n12 inf\n12 1e-44\n12 100\n\n",
          SYMBOL + INSTRUCTIONS + ">" + ZERO_MASS + ">" + ZERO_MASS + ">" + ZERO_MASS + ">" + ZERO_MASS + ">" +
              IMPOSSIBLE + ">" + IMPOSSIBLE + ">" + IMPOSSIBLE + ">" + IMPOSSIBLE + ">" + IMPOSSIBLE + ">" +
              IMPOSSIBLE + ">" + IMPOSSIBLE + ">>",
-         "Z", {{12, 1.0f}}, 1},
+         "Z", {{12, 1.0f}}},
         {"percentage right after the mass digits", "Z\n12.5 50\n\nY\n", SYMBOL + INSTRUCTIONS + ">>" + enter_more("0.5"),
-         "Z", {{12, 0.005f}}, 1},
+         "Z", {{12, 0.005f}}},
         {"masses above 300 need confirming", "Z\n300 50\n301 50\nN\n301 50\ny\n\n",
-         SYMBOL + INSTRUCTIONS + ">>" + HEAVY + ">" + HEAVY + ">", "Z", {{300, 0.5f}, {301, 0.5f}}, 2},
+         SYMBOL + INSTRUCTIONS + ">>" + HEAVY + ">" + HEAVY + ">", "Z", {{300, 0.5f}, {301, 0.5f}}},
         {"masses beyond 32 bits", "Z\n2147483648 100\n99999999999999999999 100\n2147483647 100\nY\n\n",
          SYMBOL + INSTRUCTIONS + ">" + TOO_HEAVY + ">" + TOO_HEAVY + ">" + HEAVY + ">", "Z",
-         {{2147483647, 1.0f}}, 1},
+         {{2147483647, 1.0f}}},
         {"sum near 100 needs no question", "Z\n12 50\n13 49.6\n\n", SYMBOL + INSTRUCTIONS + ">>>", "Z",
-         {{12, 0.5f}, {13, abundance(49.6f)}}, 2},
+         {{12, 0.5f}, {13, abundance(49.6f)}}},
         {"enter more keeps the pairs", "Z\n12 60\n13 30\n\nN\n\nY\n",
          SYMBOL + INSTRUCTIONS + ">>>" + enter_more("90.0") + ">" + enter_more("90.0"), "Z",
-         {{12, 0.6f}, {13, 0.3f}}, 2},
+         {{12, 0.6f}, {13, 0.3f}}},
         {"99.5 asks to enter more", "Z\n12 99.5\n\ny\n", SYMBOL + INSTRUCTIONS + ">>" + enter_more("99.5"), "Z",
-         {{12, abundance(99.5f)}}, 1},
+         {{12, abundance(99.5f)}}},
         {"100.5 asks to start over", "Z\n12 50\n13 50.5\n\nY\n", SYMBOL + INSTRUCTIONS + ">>>" + start_over("100.5"),
-         "Z", {{12, 0.5f}, {13, abundance(50.5f)}}, 2},
+         "Z", {{12, 0.5f}, {13, abundance(50.5f)}}},
         {"empty list is not accepted", "Z\n\nN\n\nY\n12 100\n\n",
          SYMBOL + INSTRUCTIONS + ">" + enter_more("0.0") + ">" + enter_more("0.0") + NEED_ONE + ">>", "Z",
-         {{12, 1.0f}}, 1},
-        {"start over keeps the symbol and the taken pool entries", "Z\n12 60\n13 60\n\nN\n14 100\n\n",
-         SYMBOL + INSTRUCTIONS + ">>>" + start_over("120.0") + ">>", "Z", {{14, 1.0f}}, 3},
+         {{12, 1.0f}}},
+        {"start over keeps the symbol, not the pairs before it", "Z\n12 60\n13 60\n\nN\n14 100\n\n",
+         SYMBOL + INSTRUCTIONS + ">>>" + start_over("120.0") + ">>", "Z", {{14, 1.0f}}},
         {"isotopes sorted by mass, equal masses in entered order", "Z\n12 30\n12 69.5\n11 0.5\n\n",
-         SYMBOL + INSTRUCTIONS + ">>>>", "Z", {{11, 0.005f}, {12, 0.3f}, {12, abundance(69.5f)}}, 3},
+         SYMBOL + INSTRUCTIONS + ">>>>", "Z", {{11, 0.005f}, {12, 0.3f}, {12, abundance(69.5f)}}},
         {"a long pair line arrives in pieces", "Z\n12" + std::string(77, ' ') + "50\n13 100\n\n",
-         SYMBOL + INSTRUCTIONS + ">" + IMPOSSIBLE + ">" + IMPOSSIBLE + ">>", "Z", {{13, 1.0f}}, 1},
+         SYMBOL + INSTRUCTIONS + ">" + IMPOSSIBLE + ">" + IMPOSSIBLE + ">>", "Z", {{13, 1.0f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_extra_elements();
+        table = ElementTable{};
         std::string output;
         ASSERT_TRUE(run(c.input, output));
         EXPECT_EQ(output, c.output);
-        ASSERT_EQ(extra_elements.size(), 1u);
-        EXPECT_EQ(find_element(c.symbol), 100);
-        EXPECT_EQ(extra_isotopes.size(), c.pool_size);
-        const Element e = element_by_ref(100);
-        ASSERT_EQ(e.isotope_count, static_cast<std::int32_t>(c.isotopes.size()));
+        ASSERT_EQ(table.extra_element_count(), 1u);
+        EXPECT_EQ(table.find_element(c.symbol), 100);
+        const Element e = table.element_by_ref(100);
+        ASSERT_EQ(e.isotopes.size(), c.isotopes.size());
         for (std::size_t i = 0; i < c.isotopes.size(); ++i) {
             EXPECT_EQ(e.isotopes[i].mass, c.isotopes[i].mass) << i;
             EXPECT_EQ(e.isotopes[i].abundance, c.isotopes[i].abundance) << i;
@@ -145,9 +142,16 @@ TEST_F(ExtraElementDialogue, EndOfInputAbandonsTheDefinition)
         std::string output;
         EXPECT_FALSE(run(c.input, output));
         EXPECT_EQ(output, c.output);
-        EXPECT_TRUE(extra_elements.empty());
-        EXPECT_EQ(find_element("Z"), 0);
+        EXPECT_EQ(table.extra_element_count(), 0u);
+        EXPECT_EQ(table.find_element("Z"), 0);
     }
+    // The abandoned pairs leave nothing for the next definition on the same table.
+    std::string output;
+    ASSERT_TRUE(run("Z\n7 100\n\n", output));
+    EXPECT_EQ(table.find_element("Z"), 100);
+    const Element z = table.element_by_ref(100);
+    ASSERT_EQ(z.isotopes.size(), 1u);
+    EXPECT_EQ(z.isotopes[0].mass, 7);
 }
 
 TEST_F(ExtraElementDialogue, LaterDefinitionsGetTheNextRef)
@@ -156,11 +160,11 @@ TEST_F(ExtraElementDialogue, LaterDefinitionsGetTheNextRef)
     ASSERT_TRUE(run("D\n2 100\n\n", output));
     ASSERT_TRUE(run("D\nQ\n1 60\n3 40\n\n", output));
     EXPECT_EQ(output, SYMBOL + IN_USE + SYMBOL + INSTRUCTIONS + ">>>");
-    EXPECT_EQ(find_element("D"), 100);
-    EXPECT_EQ(find_element("Q"), 101);
-    EXPECT_EQ(first_isotope(101).mass, 1);
-    EXPECT_EQ(last_isotope(101).mass, 3);
-    EXPECT_EQ(last_isotope(100).mass, 2);
+    EXPECT_EQ(table.find_element("D"), 100);
+    EXPECT_EQ(table.find_element("Q"), 101);
+    EXPECT_EQ(table.first_isotope(101).mass, 1);
+    EXPECT_EQ(table.last_isotope(101).mass, 3);
+    EXPECT_EQ(table.last_isotope(100).mass, 2);
 }
 
 }  // namespace

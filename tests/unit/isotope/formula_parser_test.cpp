@@ -1,13 +1,15 @@
-#include "formula_parser.h"
+#include "masstools/formula_parser.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "memory_streams.h"
+// Found by argument-dependent lookup, so beside FormulaTerm in its namespace.
+namespace masstools {
 
-// Found by argument-dependent lookup, so beside FormulaTerm in the global namespace.
 bool operator==(const FormulaTerm& a, const FormulaTerm& b)
 {
     return a.element == b.element && a.count == b.count;
@@ -18,32 +20,27 @@ void PrintTo(const FormulaTerm& t, std::ostream* os)
     *os << '(' << t.element << ", " << t.count << ')';
 }
 
+void PrintTo(ParseError e, std::ostream* os)
+{
+    *os << (e == ParseError::none ? "none" : e == ParseError::bad_formula ? "bad_formula" : "too_long");
+}
+
+}  // namespace masstools
+
 namespace {
+
+using namespace masstools;
 
 class FormulaParser : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        init_isotope_table();
-        reset_extra_elements();
-        f.term_count = 0;
-    }
-    void TearDown() override { reset_extra_elements(); }
-
-    ParseResult parse(const std::string& text)
-    {
-        return parse_formula(text.c_str(), f, out.file);
-    }
-    std::vector<FormulaTerm> terms() const { return {f.terms, f.terms + f.term_count}; }
+    ParseResult parse(const std::string& text) const { return parse_formula(text, table); }
 
     void define(const char* symbol, Isotope isotope)
     {
-        extra_elements.push_back(ExtraElement{{symbol[0], symbol[1], '\0'}, extra_isotopes.size(), 1});
-        extra_isotopes.push_back(isotope);
+        ASSERT_EQ(table.add_extra_element(symbol, {isotope}), ElementError::none) << symbol;
     }
 
-    Formula f{};
-    MemoryOutput out;
+    ElementTable table;
 };
 
 TEST_F(FormulaParser, TermsInTheOrderWritten)
@@ -69,11 +66,10 @@ TEST_F(FormulaParser, TermsInTheOrderWritten)
         {"H1073741823", {{1, 1073741823}}},
     };
     for (const Case& c : cases) {
-        f.term_count = 0;
-        EXPECT_EQ(parse(c.text), PARSE_OK) << c.text;
-        EXPECT_EQ(terms(), c.terms) << c.text;
+        const ParseResult r = parse(c.text);
+        EXPECT_EQ(r.error, ParseError::none) << c.text;
+        EXPECT_EQ(r.formula.terms, c.terms) << c.text;
     }
-    EXPECT_EQ(out.text(), "");
 }
 
 TEST_F(FormulaParser, BadFormulas)
@@ -86,39 +82,42 @@ TEST_F(FormulaParser, BadFormulas)
         // heaviest possible mass beyond 2147483647 (hydrogen's heaviest isotope is 2)
         "H1073741824", "H1073741823H", "U9999999",
     };
-    for (const char* text : cases) {
-        f.term_count = 0;
-        MemoryOutput message;
-        EXPECT_EQ(parse_formula(text, f, message.file), PARSE_BAD) << '"' << text << '"';
-        EXPECT_EQ(message.text(), "Bad formula\n\n") << '"' << text << '"';
-    }
+    for (const char* text : cases)
+        EXPECT_EQ(parse(text).error, ParseError::bad_formula) << '"' << text << '"';
+}
+
+// The text is read to its end, not to a NUL byte: the caller decides where a line stops.
+TEST_F(FormulaParser, NulByteInsideTheTextIsBad)
+{
+    EXPECT_EQ(parse(std::string("C6\0H6", 5)).error, ParseError::bad_formula);
 }
 
 TEST_F(FormulaParser, TermsBeforeTheFaultStay)
 {
-    EXPECT_EQ(parse("C6H6X"), PARSE_BAD);
-    EXPECT_EQ(terms(), (std::vector<FormulaTerm>{{6, 6}, {1, 6}}));
+    const ParseResult r = parse("C6H6X");
+    EXPECT_EQ(r.error, ParseError::bad_formula);
+    EXPECT_EQ(r.formula.terms, (std::vector<FormulaTerm>{{6, 6}, {1, 6}}));
 }
 
-TEST_F(FormulaParser, AppendsWithoutClearing)
+// Each parse starts from an empty formula: nothing of an earlier one carries over.
+TEST_F(FormulaParser, EachParseStartsEmpty)
 {
-    EXPECT_EQ(parse("C"), PARSE_OK);
-    EXPECT_EQ(parse("H2"), PARSE_OK);
-    EXPECT_EQ(terms(), (std::vector<FormulaTerm>{{6, 1}, {1, 2}}));
+    EXPECT_EQ(parse("C").error, ParseError::none);
+    const ParseResult r = parse("H2");
+    EXPECT_EQ(r.error, ParseError::none);
+    EXPECT_EQ(r.formula.terms, (std::vector<FormulaTerm>{{1, 2}}));
 }
 
 TEST_F(FormulaParser, FortyNineTermsAreTheLimit)
 {
-    EXPECT_EQ(parse(std::string(49, 'H')), PARSE_OK);
-    EXPECT_EQ(f.term_count, 49);
-    EXPECT_EQ(out.text(), "");
+    const ParseResult ok = parse(std::string(49, 'H'));
+    EXPECT_EQ(ok.error, ParseError::none);
+    EXPECT_EQ(ok.formula.terms.size(), 49u);
 
     for (const std::string& text : {std::string(50, 'H'), std::string(60, 'H'), std::string(49, 'H') + "Cl"}) {
-        f.term_count = 0;
-        MemoryOutput message;
-        EXPECT_EQ(parse_formula(text.c_str(), f, message.file), PARSE_TOO_LONG) << text;
-        EXPECT_EQ(message.text(), "Formula too long\n");
-        EXPECT_EQ(f.term_count, FORMULA_SLOTS);
+        const ParseResult r = parse(text);
+        EXPECT_EQ(r.error, ParseError::too_long) << text;
+        EXPECT_EQ(r.formula.terms.size(), static_cast<std::size_t>(MAX_FORMULA_TERMS + 1)) << text;
     }
 }
 
@@ -126,21 +125,23 @@ TEST_F(FormulaParser, ExtraElementsAreNamedLikeBuiltinOnes)
 {
     define("D", {2, 1.0f});
     define("Q", {1, 1.0f});
-    EXPECT_EQ(parse("C6D6"), PARSE_OK);
-    EXPECT_EQ(parse("QD"), PARSE_OK);
-    EXPECT_EQ(terms(), (std::vector<FormulaTerm>{{6, 6}, {100, 6}, {101, 1}, {100, 1}}));
+    const ParseResult first = parse("C6D6");
+    EXPECT_EQ(first.error, ParseError::none);
+    EXPECT_EQ(first.formula.terms, (std::vector<FormulaTerm>{{6, 6}, {100, 6}}));
+    const ParseResult second = parse("QD");
+    EXPECT_EQ(second.error, ParseError::none);
+    EXPECT_EQ(second.formula.terms, (std::vector<FormulaTerm>{{101, 1}, {100, 1}}));
 }
 
 // A one-u element reaches the largest count that still gives a 32-bit mass.
 TEST_F(FormulaParser, CountsUpToTheSigned32BitLimit)
 {
     define("X", {1, 1.0f});
-    EXPECT_EQ(parse("X2147483647"), PARSE_OK);
-    EXPECT_EQ(terms(), (std::vector<FormulaTerm>{{100, 2147483647}}));
-    f.term_count = 0;
-    EXPECT_EQ(parse("X2147483648"), PARSE_BAD);
-    f.term_count = 0;
-    EXPECT_EQ(parse("X2147483647H"), PARSE_BAD);
+    const ParseResult r = parse("X2147483647");
+    EXPECT_EQ(r.error, ParseError::none);
+    EXPECT_EQ(r.formula.terms, (std::vector<FormulaTerm>{{100, 2147483647}}));
+    EXPECT_EQ(parse("X2147483648").error, ParseError::bad_formula);
+    EXPECT_EQ(parse("X2147483647H").error, ParseError::bad_formula);
 }
 
 TEST(RemoveSpaces, RemovesBlanksOnly)
@@ -153,7 +154,7 @@ TEST(RemoveSpaces, RemovesBlanksOnly)
     };
     for (const Case& c : cases) {
         std::string text = c.text;
-        remove_spaces(text.data());
+        EXPECT_EQ(remove_spaces(text.data()), std::strlen(c.expected)) << '"' << c.text << '"';
         EXPECT_STREQ(text.c_str(), c.expected) << '"' << c.text << '"';
     }
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "masstools/pattern.h"
 #include "memory_streams.h"
-#include "pattern.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome run_isotope(std::vector<std::string> args, const std::string& input)
+Outcome run_isotope(std::vector<std::string> args, const std::string& input,
+                    masstools::PeakAllocator& allocator = masstools::heap_allocator())
 {
     args.insert(args.begin(), "isotope");
     std::vector<char*> argv;
@@ -28,7 +29,8 @@ Outcome run_isotope(std::vector<std::string> args, const std::string& input)
     argv.push_back(nullptr);
     MemoryInput in(input);
     MemoryOutput out, err;
-    const int status = isotope_main(static_cast<int>(args.size()), argv.data(), in.file, out.file, err.file);
+    const int status =
+        isotope::isotope_main(static_cast<int>(args.size()), argv.data(), in.file, out.file, err.file, allocator);
     return Outcome{status, out.text(), err.text()};
 }
 
@@ -48,18 +50,48 @@ TEST(IsotopeDriver, RunsInOneProcessStartAfresh)
     EXPECT_EQ(run_isotope({"C"}, "").out, C_REPORT);
 }
 
-int allocations_left = 0;
-
-void* failing_allocator(std::size_t bytes)
+// The library returns its parse errors; the program prints them. A bad formula at the prompt
+// lets the run go on, a bad operand or a formula that is too long ends it with status 1.
+TEST(IsotopeDriver, ParseErrorsArePrinted)
 {
-    return allocations_left-- > 0 ? std::malloc(bytes) : nullptr;
+    const std::string fifty_terms(50, 'H');
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"bad operand", {"Xx"}, "", 1, "Bad formula\n\n"},
+        {"bad operand, count beyond 32 bits", {"C99999999999"}, "", 1, "Bad formula\n\n"},
+        {"bad formula at the prompt", {}, "Xx\nH1073741824\nC\nq\n", 0,
+         PROMPT + "Bad formula\n\n" + PROMPT + "Bad formula\n\n" + PROMPT + C_REPORT + PROMPT},
+        {"50 terms as operand", {fifty_terms}, "", 1, "Formula too long\n"},
+        {"50 terms at the prompt", {}, fifty_terms + "\nC\nq\n", 1, PROMPT + "Formula too long\n"},
+        {"49 terms", {std::string(49, 'F')}, "", 0, "  931  100.00  |" + std::string(60, '*') + "\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run_isotope(c.args, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
 }
+
+// Hands out a fixed number of blocks, then refuses.
+class FailingAllocator : public masstools::PeakAllocator {
+public:
+    explicit FailingAllocator(int allocations) : left_(allocations) {}
+    void* allocate(std::size_t bytes) override { return left_-- > 0 ? std::malloc(bytes) : nullptr; }
+
+private:
+    int left_;
+};
 
 // Nothing follows the message: not the report, not another prompt.
 TEST(IsotopeDriver, OutOfMemoryEndsTheRun)
 {
-    void* (*saved)(std::size_t) = allocate_peaks;
-    allocate_peaks = failing_allocator;
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -69,12 +101,11 @@ TEST(IsotopeDriver, OutOfMemoryEndsTheRun)
         {{}, "C6H6\nC\nq\n", PROMPT + "\nOut of Memory!\n"},
     };
     for (const Case& c : cases) {
-        allocations_left = 3;
-        const Outcome r = run_isotope(c.args, c.input);
+        FailingAllocator allocator(3);
+        const Outcome r = run_isotope(c.args, c.input, allocator);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.out);
     }
-    allocate_peaks = saved;
 }
 
 }  // namespace

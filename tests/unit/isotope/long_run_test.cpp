@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "element_tables.h"
 #include "isotope_driver.h"
 #include "long_run.h"
-#include "pattern.h"
+#include "masstools/element_tables.h"
+#include "masstools/pattern.h"
+#include "memory_streams.h"
+#include "pattern_report.h"
 
 namespace {
 
@@ -47,15 +49,14 @@ const Shape prompt_shapes[] = {
 const std::vector<std::string>& free_symbols()
 {
     static const std::vector<std::string> symbols = [] {
-        init_isotope_table();
-        reset_extra_elements();
+        const masstools::ElementTable table;
         std::vector<std::string> list;
         for (char first = 'A'; first <= 'Z'; ++first) {
             for (char second = '`'; second <= 'z'; ++second) {
                 std::string s(1, first);
                 if (second != '`')
                     s += second;
-                if (find_element(s.c_str()) == NO_ELEMENT)
+                if (table.find_element(s) == masstools::NO_ELEMENT)
                     list.push_back(s);
             }
         }
@@ -100,7 +101,7 @@ Growth run(LineMaker line, long lines, const char* tail, int& status)
     char* argv[] = {program, nullptr};
     std::FILE* in = fdopen(dup(feeder.fd()), "r");
     std::FILE* err = std::fopen("/dev/null", "w");
-    const Growth g = measure_growth([&](std::FILE* out) { status = isotope_main(1, argv, in, out, err); });
+    const Growth g = measure_growth([&](std::FILE* out) { status = isotope::isotope_main(1, argv, in, out, err); });
     std::fclose(in);
     std::fclose(err);
     return g;
@@ -124,6 +125,60 @@ TEST_P(PromptRun, HeapDoesNotGrowWithLines)
 
 INSTANTIATE_TEST_SUITE_P(LongRun, PromptRun, testing::ValuesIn(prompt_shapes), case_name);
 
+// The whole input of a run made up front. LineFeeder's writer thread frees its chunk
+// whenever it ends, which moves the heap figures by a megabyte at a random point of a short
+// run: these runs' elements take more than SLACK, so they read from memory instead.
+std::string generated(LineMaker line, long lines)
+{
+    std::string text;
+    for (long i = 0; i < lines; ++i)
+        line(i, text);
+    return text;
+}
+
+Growth run_from_memory(const std::string& input, int& status)
+{
+    MemoryInput in(input);
+    char program[] = "isotope";
+    char* argv[] = {program, nullptr};
+    std::FILE* err = std::fopen("/dev/null", "w");
+    const Growth g =
+        measure_growth([&](std::FILE* out) { status = isotope::isotope_main(1, argv, in.file, out, err); });
+    std::fclose(err);
+    return g;
+}
+
+std::string captured_output(const std::string& input)
+{
+    MemoryInput in(input);
+    MemoryOutput out, err;
+    char program[] = "isotope";
+    char* argv[] = {program, nullptr};
+    EXPECT_EQ(isotope::isotope_main(1, argv, in.file, out.file, err.file), 0);
+    return out.text();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// The report of C<symbol>2 for an element of isotopes 12 and 13 at 50 % each.
+std::string report_of_defined_element()
+{
+    masstools::ElementTable table;
+    EXPECT_EQ(table.add_extra_element("Zz", {{12, 0.5f}, {13, 0.5f}}), masstools::ElementError::none);
+    const masstools::ParseResult parsed = masstools::parse_formula("CZz2", table);
+    const masstools::PatternResult result = masstools::compute_pattern(parsed.formula, table);
+    EXPECT_EQ(result.error, masstools::PatternError::none);
+    MemoryOutput out;
+    isotope::print_pattern(result.pattern, false, out.file);
+    return out.text();
+}
+
 // A thousand definitions: the 608 that can succeed, then requests that are refused until
 // the input ends. Only the elements themselves stay: refused lines cost nothing.
 TEST(LongRun, ThousandDefinitionsKeepOnlyTheElements)
@@ -132,18 +187,23 @@ TEST(LongRun, ThousandDefinitionsKeepOnlyTheElements)
     ASSERT_EQ(definitions, 608);
     int status = -1;
     junk_per_definition = 1;
-    const Growth few = run(definition_lines, 1000, "", status);
+    const Growth few = run_from_memory(generated(definition_lines, 1000), status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(extra_elements.size(), 608u);
     junk_per_definition = 160;  // about 100,000 lines
-    const Growth many = run(definition_lines, 1000, "", status);
+    const std::string input = generated(definition_lines, 1000);
+    const Growth many = run_from_memory(input, status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(extra_elements.size(), 608u);
-    EXPECT_EQ(extra_isotopes.size(), 2 * 608u);
     EXPECT_GT(many.written, 15 * few.written);  // every refused line was answered
     EXPECT_LE(many.peak, few.peak + SLACK);
     EXPECT_LE(many.left, few.left + SLACK);
-    reset_extra_elements();
+
+    // The same input again, read back: all 608 were defined (each formula naming one gives
+    // the report of its two isotopes, so the refused lines added none), and the 391 requests
+    // after them met symbols in use only.
+    const std::string output = captured_output(input);
+    EXPECT_EQ(occurrences(output, report_of_defined_element()), 608u);
+    EXPECT_EQ(occurrences(output, "Bad formula"), 0u);
+    EXPECT_EQ(occurrences(output, "Enter symbol for element: "), 608u * 2 + 1000 - 608);
 }
 
 // The fuzzer found Sn2000 taking half a minute: every atom allocated and cleared the whole
@@ -151,13 +211,16 @@ TEST(LongRun, ThousandDefinitionsKeepOnlyTheElements)
 // each atom cost the window's width squared. Each atom now works on the span its live peaks
 // reach, so all the peak arrays of these wide patterns together stay small (the window of
 // Sn2000 alone has 24,001 slots, and the old way asked for it at every one of 2,000 atoms).
-std::size_t peak_bytes_requested = 0;
+class CountingAllocator : public masstools::PeakAllocator {
+public:
+    void* allocate(std::size_t bytes) override
+    {
+        requested += bytes;
+        return std::malloc(bytes);
+    }
 
-void* counting_allocator(std::size_t bytes)
-{
-    peak_bytes_requested += bytes;
-    return std::malloc(bytes);
-}
+    std::size_t requested = 0;
+};
 
 TEST(LongRun, WideWindowOfTwoThousandTinAtomsFollowsItsLivePeaks)
 {
@@ -166,12 +229,9 @@ TEST(LongRun, WideWindowOfTwoThousandTinAtomsFollowsItsLivePeaks)
     std::FILE* out = std::fopen("/dev/null", "w");
     char program[] = "isotope";
     char* argv[] = {program, nullptr};
-    void* (*saved)(std::size_t) = allocate_peaks;
-    allocate_peaks = counting_allocator;
-    peak_bytes_requested = 0;
-    EXPECT_EQ(isotope_main(1, argv, in, out, out), 0);
-    allocate_peaks = saved;
-    EXPECT_LT(peak_bytes_requested, std::size_t{1} << 20);
+    CountingAllocator counting;
+    EXPECT_EQ(isotope::isotope_main(1, argv, in, out, out, counting), 0);
+    EXPECT_LT(counting.requested, std::size_t{1} << 20);
     std::fclose(in);
     std::fclose(out);
 }

@@ -8,14 +8,17 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extra_element.h"
+#include "masstools/pattern.h"
 #include "memory_streams.h"
-#include "pattern.h"
 #include "reference_pattern.h"
 
 namespace {
+
+using namespace masstools;
 
 std::uint32_t bits(float value)
 {
@@ -24,11 +27,11 @@ std::uint32_t bits(float value)
     return b;
 }
 
-std::string describe(const Formula& f)
+std::string describe(const Formula& f, const ElementTable& table)
 {
     std::string text;
-    for (int t = 0; t < f.term_count; ++t)
-        text += std::string(element_by_ref(f.terms[t].element).symbol) + std::to_string(f.terms[t].count) + " ";
+    for (const FormulaTerm& term : f.terms)
+        text += std::string(table.element_by_ref(term.element).symbol) + std::to_string(term.count) + " ";
     return text;
 }
 
@@ -37,8 +40,8 @@ void expect_same(const Pattern& fast, const Pattern& reference)
 {
     EXPECT_EQ(fast.window_low, reference.window_low);
     EXPECT_EQ(fast.window_high, reference.window_high);
-    ASSERT_EQ(fast.peak_count, reference.peak_count);
-    for (std::int32_t i = 0; i < fast.peak_count; ++i) {
+    ASSERT_EQ(fast.peaks.size(), reference.peaks.size());
+    for (std::size_t i = 0; i < fast.peaks.size(); ++i) {
         ASSERT_EQ(fast.peaks[i].mass, reference.peaks[i].mass) << "peak " << i;
         ASSERT_EQ(bits(fast.peaks[i].intensity), bits(reference.peaks[i].intensity))
             << "peak " << i << " at mass " << fast.peaks[i].mass << ": " << fast.peaks[i].intensity << " against "
@@ -46,17 +49,14 @@ void expect_same(const Pattern& fast, const Pattern& reference)
     }
 }
 
-void expect_same_pattern(const Formula& f)
+void expect_same_pattern(const Formula& f, const ElementTable& table)
 {
-    SCOPED_TRACE(describe(f));
-    MemoryOutput fast_out, reference_out;
-    Pattern fast{}, reference{};
-    ASSERT_TRUE(compute_pattern(f, fast, fast_out.file));
-    ASSERT_TRUE(compute_pattern_reference(f, reference, reference_out.file));
-    expect_same(fast, reference);
-    EXPECT_EQ(fast_out.text(), "");
-    release_pattern(fast);
-    release_pattern(reference);
+    SCOPED_TRACE(describe(f, table));
+    const PatternResult fast = compute_pattern(f, table);
+    const PatternResult reference = compute_pattern_reference(f, table);
+    ASSERT_EQ(fast.error, PatternError::none);
+    ASSERT_EQ(reference.error, PatternError::none);
+    expect_same(fast.pattern, reference.pattern);
 }
 
 // Elements with many isotopes, wide or gapped ones, and the common light ones.
@@ -64,42 +64,37 @@ const char* const FAVOURITES[] = {"Sn", "Xe", "Cd", "Te", "Hg", "Mo", "Ru", "Ba"
                                   "Cl", "Br", "S",  "Se", "C",  "H",  "N",  "O",  "Si", "Fe", "Pt", "U"};
 
 // Width of the final mass window: what the literal computation pays for at every atom.
-std::int64_t window_width(const Formula& f)
+std::int64_t window_width(const Formula& f, const ElementTable& table)
 {
     std::int64_t width = 0;
-    for (int t = 0; t < f.term_count; ++t)
-        width += std::int64_t{f.terms[t].count} *
-                 (last_isotope(f.terms[t].element).mass - first_isotope(f.terms[t].element).mass);
+    for (const FormulaTerm& term : f.terms)
+        width += std::int64_t{term.count} * (table.last_isotope(term.element).mass - table.first_isotope(term.element).mass);
     return width;
 }
 
 class PatternProperty : public ::testing::Test {
 protected:
-    void SetUp() override
+    // Straight into the table, which sorts the isotopes by mass.
+    ElementRef store(const char* symbol, std::vector<Isotope> isotopes)
     {
-        init_isotope_table();
-        reset_extra_elements();
-    }
-    void TearDown() override { reset_extra_elements(); }
-
-    ElementRef store(const char* symbol, const std::vector<Isotope>& isotopes)
-    {
-        extra_elements.push_back(ExtraElement{{symbol[0], symbol[1], '\0'}, extra_isotopes.size(),
-                                              static_cast<std::int32_t>(isotopes.size())});
-        extra_isotopes.insert(extra_isotopes.end(), isotopes.begin(), isotopes.end());
-        return EXTRA_REF_BASE + static_cast<ElementRef>(extra_elements.size() - 1);
+        EXPECT_EQ(table.add_extra_element(symbol, std::move(isotopes)), ElementError::none) << symbol;
+        const ElementRef ref = table.find_element(symbol);
+        EXPECT_NE(ref, NO_ELEMENT) << symbol;
+        return ref;
     }
 
-    // Through the dialogue, which sorts the pairs by mass and keeps repeated masses.
+    // Through the dialogue, which keeps repeated masses.
     ElementRef define(const std::string& symbol, const std::string& pairs)
     {
         MemoryInput in(symbol + "\n" + pairs + "\nY\n");
         MemoryOutput out;
-        EXPECT_TRUE(define_extra_element(in.file, out.file)) << out.text();
-        const ElementRef ref = find_element(symbol.c_str());
+        EXPECT_TRUE(isotope::define_extra_element(table, in.file, out.file)) << out.text();
+        const ElementRef ref = table.find_element(symbol);
         EXPECT_NE(ref, NO_ELEMENT) << symbol;
         return ref;
     }
+
+    ElementTable table;
 
     // A random term count from 0 up, mostly small, sometimes in the hundreds.
     static std::int32_t random_count(std::mt19937& rng)
@@ -127,14 +122,14 @@ TEST_F(PatternProperty, BuiltInElements)
             if (t > 0 && rng() % 6 == 0)  // the same element again, as a term of its own
                 element = f.terms[rng() % static_cast<std::uint32_t>(t)].element;
             else if (rng() % 2 == 0)
-                element = find_element(FAVOURITES[rng() % std::size(FAVOURITES)]);
+                element = table.find_element(FAVOURITES[rng() % std::size(FAVOURITES)]);
             else
                 element = static_cast<ElementRef>(1 + rng() % BUILTIN_ELEMENT_COUNT);
-            f.terms[f.term_count++] = FormulaTerm{element, random_count(rng)};
+            f.terms.push_back(FormulaTerm{element, random_count(rng)});
         }
-        if (window_width(f) > 1500)  // the literal computation is quadratic in the window
+        if (window_width(f, table) > 1500)  // the literal computation is quadratic in the window
             continue;
-        expect_same_pattern(f);
+        expect_same_pattern(f, table);
         ++compared;
         if (HasFatalFailure())
             return;
@@ -142,7 +137,7 @@ TEST_F(PatternProperty, BuiltInElements)
 }
 
 // Extra elements with repeated masses, gaps, masses far apart (which take the sorted
-// fold) and isotopes in the middle of the list out of order.
+// fold) and isotopes given out of order, which the table sorts.
 TEST_F(PatternProperty, ExtraElements)
 {
     std::mt19937 rng(1958);
@@ -165,12 +160,12 @@ TEST_F(PatternProperty, ExtraElements)
             else if (rng() % 3 != 0)
                 element = extras[rng() % std::size(extras)];
             else
-                element = find_element(FAVOURITES[rng() % std::size(FAVOURITES)]);
-            f.terms[f.term_count++] = FormulaTerm{element, random_count(rng)};
+                element = table.find_element(FAVOURITES[rng() % std::size(FAVOURITES)]);
+            f.terms.push_back(FormulaTerm{element, random_count(rng)});
         }
-        if (window_width(f) > 2000)  // the literal computation is quadratic in the window
+        if (window_width(f, table) > 2000)  // the literal computation is quadratic in the window
             continue;
-        expect_same_pattern(f);
+        expect_same_pattern(f, table);
         ++compared;
         if (HasFatalFailure())
             return;
@@ -178,12 +173,13 @@ TEST_F(PatternProperty, ExtraElements)
 }
 
 // Random extra elements, stored directly: random masses (first the lightest, last the
-// heaviest, the rest in any order, repeats allowed) and random positive abundances.
+// heaviest, the rest in any order, repeats allowed; the table sorts them) and random
+// positive abundances.
 TEST_F(PatternProperty, RandomExtraElements)
 {
     std::mt19937 rng(4242);
     for (int round = 0; round < 150; ++round) {
-        reset_extra_elements();
+        table = ElementTable{};
         const int isotope_count = 1 + static_cast<int>(rng() % 8);
         const std::int32_t lightest = static_cast<std::int32_t>(1 + rng() % 250);
         const std::int32_t spread = rng() % 4 == 0 ? static_cast<std::int32_t>(rng() % 600)
@@ -203,85 +199,86 @@ TEST_F(PatternProperty, RandomExtraElements)
         const int terms = 1 + static_cast<int>(rng() % 4);
         for (int t = 0; t < terms; ++t) {
             const ElementRef element =
-                rng() % 2 == 0 ? x : find_element(FAVOURITES[rng() % std::size(FAVOURITES)]);
+                rng() % 2 == 0 ? x : table.find_element(FAVOURITES[rng() % std::size(FAVOURITES)]);
             std::int32_t count = random_count(rng);
             if (element == x && spread > 50)
                 count %= 8;
-            f.terms[f.term_count++] = FormulaTerm{element, count};
+            f.terms.push_back(FormulaTerm{element, count});
         }
-        if (window_width(f) > 2500)
+        if (window_width(f, table) > 2500)
             continue;
         SCOPED_TRACE(round);
-        expect_same_pattern(f);
+        expect_same_pattern(f, table);
         if (HasFatalFailure())
             return;
     }
 }
 
-// Abundances that no dialogue accepts: zero, negative, infinite and not a number. With no
-// positive maximum, 0 / 0 keeps every slot of the window, as the literal computation does.
-TEST_F(PatternProperty, AbundancesWithoutAPositiveMaximum)
+// Abundances at the edges of what a table takes (zero, negative, infinite and NaN ones are
+// refused): the smallest positive ones, whose contributions round to nothing or to
+// subnormals, next to ordinary ones and 1 itself.
+TEST_F(PatternProperty, AbundancesAtTheEdges)
 {
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const ElementRef zero = store("Ka", {{10, 0.0f}, {13, 0.0f}});
-    const ElementRef negative = store("Kb", {{3, -0.5f}, {4, -0.25f}});
-    const ElementRef mixed = store("Kc", {{6, 0.5f}, {7, -0.5f}, {9, 0.25f}});
-    const ElementRef infinite = store("Kd", {{2, inf}, {3, 0.5f}});
-    const ElementRef not_a_number = store("Ke", {{2, nan}, {5, 0.5f}});
-    const ElementRef far = store("Kf", {{1, 0.0f}, {700, 0.5f}});
-    const ElementRef carbon = find_element("C");
-    const ElementRef tin = find_element("Sn");
+    const float smallest = std::numeric_limits<float>::denorm_min();
+    const float smallest_normal = std::numeric_limits<float>::min();
+    const ElementRef tiny = store("Ka", {{10, smallest}, {13, smallest}});
+    const ElementRef subnormal = store("Kb", {{3, smallest_normal}, {4, smallest_normal / 2}});
+    const ElementRef mixed = store("Kc", {{6, 0.5f}, {7, smallest}, {9, 0.25f}});
+    const ElementRef whole = store("Kd", {{2, 1.0f}, {3, 0.5f}});
+    const ElementRef near_floor = store("Ke", {{2, 1e-7f}, {5, 0.5f}});
+    const ElementRef far = store("Kf", {{1, smallest}, {700, 0.5f}});
+    const ElementRef carbon = table.find_element("C");
+    const ElementRef tin = table.find_element("Sn");
 
     struct Case {
         std::vector<FormulaTerm> terms;
     } cases[] = {
-        {{{zero, 1}}},
-        {{{zero, 3}, {carbon, 4}}},
-        {{{carbon, 5}, {zero, 2}, {tin, 2}}},
-        {{{negative, 1}}},
-        {{{negative, 2}, {carbon, 2}}},
-        {{{carbon, 3}, {negative, 1}, {carbon, 3}}},
+        {{{tiny, 1}}},
+        {{{tiny, 3}, {carbon, 4}}},
+        {{{carbon, 5}, {tiny, 2}, {tin, 2}}},
+        {{{subnormal, 1}}},
+        {{{subnormal, 2}, {carbon, 2}}},
+        {{{carbon, 3}, {subnormal, 1}, {carbon, 3}}},
         {{{mixed, 4}}},
         {{{mixed, 3}, {tin, 3}}},
-        {{{infinite, 3}, {carbon, 2}}},
-        {{{carbon, 2}, {infinite, 1}}},
-        {{{not_a_number, 2}, {carbon, 3}}},
-        {{{carbon, 6}, {not_a_number, 1}, {tin, 1}}},
+        {{{whole, 3}, {carbon, 2}}},
+        {{{carbon, 2}, {whole, 1}}},
+        {{{near_floor, 2}, {carbon, 3}}},
+        {{{carbon, 6}, {near_floor, 1}, {tin, 1}}},
         {{{far, 3}, {carbon, 3}}},
         {{{tin, 4}, {far, 2}}},
     };
     for (const Case& c : cases) {
         Formula f{};
         for (const FormulaTerm& term : c.terms)
-            f.terms[f.term_count++] = term;
-        expect_same_pattern(f);
+            f.terms.push_back(term);
+        expect_same_pattern(f, table);
     }
 }
 
-// One step at a time through the public add_element, from patterns of every size.
+// One step at a time through the public add_element, from patterns of every size: each
+// step must give the literal pattern of the formula with that atom written at its end.
 TEST_F(PatternProperty, SingleSteps)
 {
     std::mt19937 rng(77);
     for (int round = 0; round < 200; ++round) {
         Formula f{};
-        f.terms[f.term_count++] =
-            FormulaTerm{find_element(FAVOURITES[rng() % std::size(FAVOURITES)]), random_count(rng) % 40};
-        if (window_width(f) > 1500)
+        f.terms.push_back(
+            FormulaTerm{table.find_element(FAVOURITES[rng() % std::size(FAVOURITES)]), random_count(rng) % 40});
+        if (window_width(f, table) > 1500)
             continue;
-        MemoryOutput out;
-        Pattern fast{}, reference{};
-        ASSERT_TRUE(compute_pattern(f, fast, out.file));
-        ASSERT_TRUE(compute_pattern_reference(f, reference, out.file));
+        PatternResult fast = compute_pattern(f, table);
+        ASSERT_EQ(fast.error, PatternError::none);
         for (int step = 0; step < 5; ++step) {
             const ElementRef element = static_cast<ElementRef>(1 + rng() % BUILTIN_ELEMENT_COUNT);
-            SCOPED_TRACE(describe(f) + "+ " + element_by_ref(element).symbol);
-            ASSERT_TRUE(add_element(fast, element));
-            ASSERT_TRUE(add_element_reference(reference, element));
-            expect_same(fast, reference);
+            SCOPED_TRACE(describe(f, table) + "+ " + std::string(table.element_by_ref(element).symbol));
+            fast = add_element(fast.pattern, element, table);
+            ASSERT_EQ(fast.error, PatternError::none);
+            f.terms.push_back(FormulaTerm{element, 1});
+            const PatternResult reference = compute_pattern_reference(f, table);
+            ASSERT_EQ(reference.error, PatternError::none);
+            expect_same(fast.pattern, reference.pattern);
         }
-        release_pattern(fast);
-        release_pattern(reference);
         if (HasFatalFailure())
             return;
     }
@@ -291,10 +288,9 @@ TEST_F(PatternProperty, SingleSteps)
 TEST_F(PatternProperty, LargerMoleculesAgree)
 {
     for (const char* text : {"C254H377N65O75S6", "C400H620N110O120S8", "Sn60", "Xe40Cd30", "Br150Cl150"}) {
-        Formula f{};
-        MemoryOutput out;
-        ASSERT_EQ(parse_formula(text, f, out.file), PARSE_OK) << text;
-        expect_same_pattern(f);
+        const ParseResult parsed = parse_formula(text, table);
+        ASSERT_EQ(parsed.error, ParseError::none) << text;
+        expect_same_pattern(parsed.formula, table);
     }
 }
 

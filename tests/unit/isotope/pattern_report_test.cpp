@@ -2,45 +2,50 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "masstools/formula_parser.h"
+#include "masstools/pattern.h"
 #include "memory_streams.h"
 
 namespace {
 
+using namespace masstools;
+
 const std::string STARS60(60, '*');
+
+std::string report(const Pattern& p, bool fractional)
+{
+    MemoryOutput out;
+    isotope::print_pattern(p, fractional, out.file);
+    return out.text();
+}
 
 class PatternReport : public ::testing::Test {
 protected:
-    void SetUp() override
+    Pattern pattern_of(const char* text) const
     {
-        init_isotope_table();
-        reset_extra_elements();
+        const ParseResult parsed = parse_formula(text, table);
+        EXPECT_EQ(parsed.error, ParseError::none) << text;
+        PatternResult r = compute_pattern(parsed.formula, table);
+        EXPECT_EQ(r.error, PatternError::none) << text;
+        return std::move(r.pattern);
     }
 
-    std::string report_of_formula(const char* text, bool fractional)
+    std::string report_of_formula(const char* text, bool fractional) const
     {
-        Formula f{};
-        MemoryOutput out;
-        EXPECT_EQ(parse_formula(text, f, out.file), PARSE_OK);
-        Pattern p{};
-        EXPECT_TRUE(compute_pattern(f, p, out.file));
-        print_pattern(p, fractional, out.file);
-        EXPECT_EQ(p.peaks, nullptr);
-        return out.text();
+        return report(pattern_of(text), fractional);
     }
 
     static std::string report_of_peaks(const std::vector<Peak>& peaks, bool fractional)
     {
-        Pattern p{static_cast<Peak*>(std::malloc((peaks.size() + 1) * sizeof(Peak))),
-                  static_cast<std::int32_t>(peaks.size()), 0, 0};
-        std::copy(peaks.begin(), peaks.end(), p.peaks);
-        MemoryOutput out;
-        print_pattern(p, fractional, out.file);
-        return out.text();
+        return report(Pattern{peaks, 0, 0}, fractional);
     }
+
+    ElementTable table;
 };
 
 TEST_F(PatternReport, FormulaReports)
@@ -94,6 +99,23 @@ TEST_F(PatternReport, NoPeaksLeavesTheEmptyLineOnly)
 TEST_F(PatternReport, WideMasses)
 {
     EXPECT_EQ(report_of_peaks({{2147483647, 1.0f}}, false), "2147483647  100.00  |" + STARS60 + "\n\n");
+}
+
+// The report only reads the pattern: printed again, in either form, it gives the same text,
+// and the peaks are as they were.
+TEST_F(PatternReport, PrintingLeavesThePatternAsItWas)
+{
+    const Pattern p = pattern_of("C6H6");
+    const Pattern before = p;
+    for (const bool fractional : {false, true}) {
+        const std::string first = report(p, fractional);
+        EXPECT_EQ(report(p, fractional), first);
+        EXPECT_NE(first, "\n");
+    }
+    ASSERT_EQ(p.peaks.size(), before.peaks.size());
+    EXPECT_EQ(std::memcmp(p.peaks.data(), before.peaks.data(), p.peaks.size() * sizeof(Peak)), 0);
+    EXPECT_EQ(p.window_low, before.window_low);
+    EXPECT_EQ(p.window_high, before.window_high);
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
-#include "pattern.h"
+#include "masstools/pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "memory_streams.h"
-
 namespace {
+
+using namespace masstools;
 
 struct ExpectedPeak {
     std::int32_t mass;
@@ -18,36 +18,22 @@ struct ExpectedPeak {
 
 class PatternTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        init_isotope_table();
-        reset_extra_elements();
-    }
-    void TearDown() override
-    {
-        reset_extra_elements();
-        allocate_peaks = saved_allocator;
-    }
-
     // The pattern of text, or a test failure when it does not parse.
-    Pattern pattern_of(const char* text)
+    Pattern pattern_of(const char* text) const
     {
-        Formula f{};
-        MemoryOutput out;
-        EXPECT_EQ(parse_formula(text, f, out.file), PARSE_OK) << text;
-        Pattern p{};
-        EXPECT_TRUE(compute_pattern(f, p, out.file));
-        return p;
+        const ParseResult parsed = parse_formula(text, table);
+        EXPECT_EQ(parsed.error, ParseError::none) << text;
+        PatternResult r = compute_pattern(parsed.formula, table);
+        EXPECT_EQ(r.error, PatternError::none) << text;
+        return std::move(r.pattern);
     }
 
     void define(const char* symbol, std::vector<Isotope> isotopes)
     {
-        extra_elements.push_back(ExtraElement{{symbol[0], symbol[1], '\0'}, extra_isotopes.size(),
-                                              static_cast<std::int32_t>(isotopes.size())});
-        extra_isotopes.insert(extra_isotopes.end(), isotopes.begin(), isotopes.end());
+        ASSERT_EQ(table.add_extra_element(symbol, std::move(isotopes)), ElementError::none) << symbol;
     }
 
-    void* (*saved_allocator)(std::size_t) = allocate_peaks;
+    ElementTable table;
 };
 
 // Bit-exact figures: each contribution rounded to single precision once, the maximum and
@@ -74,15 +60,14 @@ TEST_F(PatternTest, ExactFigures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        Pattern p = pattern_of(c.formula);
+        const Pattern p = pattern_of(c.formula);
         EXPECT_EQ(p.window_low, c.low);
         EXPECT_EQ(p.window_high, c.high);
-        ASSERT_EQ(p.peak_count, static_cast<std::int32_t>(c.peaks.size()));
+        ASSERT_EQ(p.peaks.size(), c.peaks.size());
         for (std::size_t i = 0; i < c.peaks.size(); ++i) {
             EXPECT_EQ(p.peaks[i].mass, c.peaks[i].mass) << i;
             EXPECT_EQ(p.peaks[i].intensity, c.peaks[i].intensity) << i;
         }
-        release_pattern(p);
     }
 }
 
@@ -91,9 +76,9 @@ TEST_F(PatternTest, EveryResultIsNormalisedSortedAndAboveTheFloor)
 {
     for (const char* text : {"CH3CH2OH", "Sn10", "Hg3Cl2", "C60", "U", "SnCl4Br2", "Mo6O19Xe", "C100H202"}) {
         SCOPED_TRACE(text);
-        Pattern p = pattern_of(text);
+        const Pattern p = pattern_of(text);
         int strongest = 0;
-        for (std::int32_t i = 0; i < p.peak_count; ++i) {
+        for (std::size_t i = 0; i < p.peaks.size(); ++i) {
             EXPECT_GE(p.peaks[i].mass, p.window_low);
             EXPECT_LE(p.peaks[i].mass, p.window_high);
             if (i > 0) {
@@ -104,79 +89,86 @@ TEST_F(PatternTest, EveryResultIsNormalisedSortedAndAboveTheFloor)
             strongest += p.peaks[i].intensity == 1.0f;
         }
         EXPECT_EQ(strongest, 1);
-        release_pattern(p);
     }
 }
 
 TEST_F(PatternTest, EquallyStrongPeaksBothHoldOne)
 {
     define("X", {{10, 0.5f}, {11, 0.5f}});
-    Pattern p = pattern_of("X");
-    ASSERT_EQ(p.peak_count, 2);
+    const Pattern p = pattern_of("X");
+    ASSERT_EQ(p.peaks.size(), 2u);
     EXPECT_EQ(p.peaks[0].intensity, 1.0f);
     EXPECT_EQ(p.peaks[1].intensity, 1.0f);
-    release_pattern(p);
 }
 
 // Two isotopes of one mass (allowed for extra elements) add into one peak.
 TEST_F(PatternTest, RepeatedIsotopeMassesAddUp)
 {
     define("X", {{10, 0.25f}, {10, 0.25f}, {12, 0.25f}});
-    Pattern p = pattern_of("X");
-    ASSERT_EQ(p.peak_count, 2);
+    const Pattern p = pattern_of("X");
+    ASSERT_EQ(p.peaks.size(), 2u);
     EXPECT_EQ(p.peaks[0].mass, 10);
     EXPECT_EQ(p.peaks[0].intensity, 1.0f);
     EXPECT_EQ(p.peaks[1].mass, 12);
     EXPECT_EQ(p.peaks[1].intensity, 0.5f);
-    release_pattern(p);
 }
 
 // The window keeps its pruned edges: the next atom's window starts from them.
 TEST_F(PatternTest, AddElementWidensTheWholeWindow)
 {
-    Pattern p = pattern_of("C6H6");
-    ASSERT_TRUE(add_element(p, 17));
-    EXPECT_EQ(p.window_low, 78 + 35);
-    EXPECT_EQ(p.window_high, 90 + 37);
-    EXPECT_EQ(p.peaks[0].mass, 113);
-    release_pattern(p);
+    const Pattern p = pattern_of("C6H6");
+    const PatternResult r = add_element(p, 17, table);
+    ASSERT_EQ(r.error, PatternError::none);
+    EXPECT_EQ(r.pattern.window_low, 78 + 35);
+    EXPECT_EQ(r.pattern.window_high, 90 + 37);
+    EXPECT_EQ(r.pattern.peaks[0].mass, 113);
 }
 
-int allocations_left = 0;
-int allocations_made = 0;
+// Hands out a given number of blocks, then refuses; counts what is handed out and given back.
+class FailingAllocator : public PeakAllocator {
+public:
+    void* allocate(std::size_t bytes) override
+    {
+        ++made;
+        if (left-- <= 0)
+            return nullptr;
+        ++live;
+        return std::malloc(bytes);
+    }
+    void release(void* block) override
+    {
+        live -= block != nullptr;
+        std::free(block);
+    }
 
-void* failing_allocator(std::size_t bytes)
-{
-    ++allocations_made;
-    return allocations_left-- > 0 ? std::malloc(bytes) : nullptr;
-}
+    int left = 1 << 30;
+    int made = 0;
+    int live = 0;
+};
 
-// Every allocation of a run fails in turn: the message, nothing to release, no leak.
+// Every allocation of a run fails in turn: the error, an empty pattern, every block given back.
 TEST_F(PatternTest, OutOfMemoryIsReportedAndNothingLeaks)
 {
     define("X", {{1, 0.5f}, {900, 0.5f}});  // far apart: contributions are sorted, not laid out
-    define("Z", {{10, 0.0f}, {12, 0.0f}});  // nothing positive: the whole window stays
-    allocate_peaks = failing_allocator;
+    // The smallest abundances a table takes: contributions that round to nothing.
+    define("Z", {{10, 0x1p-149f}, {12, 0x1p-149f}});
     for (const char* text : {"C6H6", "Sn3Cl4", "X3C2", "CZ2"}) {
         SCOPED_TRACE(text);
-        Formula f{};
-        MemoryOutput ignored;
-        ASSERT_EQ(parse_formula(text, f, ignored.file), PARSE_OK);
-        allocations_left = 1 << 30;
-        allocations_made = 0;
-        Pattern whole{};
-        ASSERT_TRUE(compute_pattern(f, whole, ignored.file));
-        release_pattern(whole);
-        const int needed = allocations_made;
+        const ParseResult parsed = parse_formula(text, table);
+        ASSERT_EQ(parsed.error, ParseError::none);
+        FailingAllocator counting;
+        ASSERT_EQ(compute_pattern(parsed.formula, table, counting).error, PatternError::none);
+        EXPECT_EQ(counting.live, 0);
+        const int needed = counting.made;
         EXPECT_GE(needed, 3);
         for (int succeeding = 0; succeeding < needed; ++succeeding) {
             SCOPED_TRACE(succeeding);
-            allocations_left = succeeding;
-            MemoryOutput out;
-            Pattern p{};
-            EXPECT_FALSE(compute_pattern(f, p, out.file));
-            EXPECT_EQ(out.text(), "\nOut of Memory!\n");
-            EXPECT_EQ(p.peaks, nullptr);
+            FailingAllocator failing;
+            failing.left = succeeding;
+            const PatternResult r = compute_pattern(parsed.formula, table, failing);
+            EXPECT_EQ(r.error, PatternError::out_of_memory);
+            EXPECT_TRUE(r.pattern.peaks.empty());
+            EXPECT_EQ(failing.live, 0);
         }
     }
 }

@@ -1,9 +1,14 @@
-#include "element_tables.h"
+#include "masstools/element_tables.h"
 
-#include <cstring>
+#include <algorithm>
+#include <array>
+
+namespace masstools {
+
+namespace {
 
 // Natural isotopes, element after element in table order, each element's lightest first.
-const Isotope builtin_isotopes[] = {
+constexpr Isotope BUILTIN_ISOTOPES[] = {
     {1, 0.99985f}, {2, 0.00015f},  // H
     {3, 0.000001f}, {4, 0.999999f},  // He
     {6, 0.0742f}, {7, 0.9258f},  // Li
@@ -100,72 +105,96 @@ const Isotope builtin_isotopes[] = {
     {244, 1.0f},  // Pu
 };
 
-const std::size_t BUILTIN_ISOTOPE_COUNT = sizeof builtin_isotopes / sizeof builtin_isotopes[0];
-
-// Symbol and isotope count; init_isotope_table fills in the isotope pointers.
-Element builtin_elements[BUILTIN_ELEMENT_COUNT] = {
-    {"H", 2, nullptr}, {"He", 2, nullptr}, {"Li", 2, nullptr}, {"Be", 1, nullptr}, {"B", 2, nullptr}, {"C", 2, nullptr},
-    {"N", 2, nullptr}, {"O", 3, nullptr}, {"F", 1, nullptr}, {"Ne", 3, nullptr}, {"Na", 1, nullptr}, {"Mg", 3, nullptr},
-    {"Al", 1, nullptr}, {"Si", 3, nullptr}, {"P", 1, nullptr}, {"S", 4, nullptr}, {"Cl", 2, nullptr}, {"Ar", 3, nullptr},
-    {"K", 3, nullptr}, {"Ca", 6, nullptr}, {"Sc", 1, nullptr}, {"Ti", 5, nullptr}, {"V", 2, nullptr}, {"Cr", 4, nullptr},
-    {"Mn", 1, nullptr}, {"Fe", 4, nullptr}, {"Co", 1, nullptr}, {"Ni", 5, nullptr}, {"Cu", 2, nullptr}, {"Zn", 5, nullptr},
-    {"Ga", 2, nullptr}, {"Ge", 5, nullptr}, {"As", 1, nullptr}, {"Se", 6, nullptr}, {"Br", 2, nullptr}, {"Kr", 6, nullptr},
-    {"Rb", 2, nullptr}, {"Sr", 4, nullptr}, {"Y", 1, nullptr}, {"Zr", 5, nullptr}, {"Nb", 1, nullptr}, {"Mo", 7, nullptr},
-    {"Tc", 1, nullptr}, {"Ru", 7, nullptr}, {"Rh", 1, nullptr}, {"Pd", 6, nullptr}, {"Ag", 2, nullptr}, {"Cd", 8, nullptr},
-    {"In", 2, nullptr}, {"Sn", 10, nullptr}, {"Sb", 2, nullptr}, {"Te", 8, nullptr}, {"I", 1, nullptr}, {"Xe", 7, nullptr},
-    {"Cs", 1, nullptr}, {"Ba", 7, nullptr}, {"La", 2, nullptr}, {"Ce", 4, nullptr}, {"Pr", 1, nullptr}, {"Nd", 7, nullptr},
-    {"Pm", 1, nullptr}, {"Sm", 7, nullptr}, {"Eu", 2, nullptr}, {"Gd", 7, nullptr}, {"Tb", 1, nullptr}, {"Dy", 7, nullptr},
-    {"Ho", 1, nullptr}, {"Er", 6, nullptr}, {"Tm", 1, nullptr}, {"Yb", 7, nullptr}, {"Lu", 2, nullptr}, {"Hf", 6, nullptr},
-    {"Ta", 2, nullptr}, {"W", 5, nullptr}, {"Re", 2, nullptr}, {"Os", 7, nullptr}, {"Ir", 2, nullptr}, {"Pt", 6, nullptr},
-    {"Au", 1, nullptr}, {"Hg", 7, nullptr}, {"Tl", 2, nullptr}, {"Pb", 4, nullptr}, {"Bi", 1, nullptr}, {"Po", 1, nullptr},
-    {"At", 1, nullptr}, {"Rn", 1, nullptr}, {"Fr", 1, nullptr}, {"Ra", 1, nullptr}, {"Ac", 1, nullptr}, {"Th", 1, nullptr},
-    {"Pa", 1, nullptr}, {"U", 2, nullptr}, {"Np", 1, nullptr}, {"Pu", 1, nullptr},
+struct BuiltinEntry {
+    std::string_view symbol;
+    std::size_t isotope_count;
 };
 
-std::vector<ExtraElement> extra_elements;
-std::vector<Isotope> extra_isotopes;
+// Symbol and isotope count, in atomic-number order.
+constexpr BuiltinEntry BUILTIN_ENTRIES[BUILTIN_ELEMENT_COUNT] = {
+    {"H", 2}, {"He", 2}, {"Li", 2}, {"Be", 1}, {"B", 2}, {"C", 2}, {"N", 2}, {"O", 3},
+    {"F", 1}, {"Ne", 3}, {"Na", 1}, {"Mg", 3}, {"Al", 1}, {"Si", 3}, {"P", 1}, {"S", 4},
+    {"Cl", 2}, {"Ar", 3}, {"K", 3}, {"Ca", 6}, {"Sc", 1}, {"Ti", 5}, {"V", 2}, {"Cr", 4},
+    {"Mn", 1}, {"Fe", 4}, {"Co", 1}, {"Ni", 5}, {"Cu", 2}, {"Zn", 5}, {"Ga", 2}, {"Ge", 5},
+    {"As", 1}, {"Se", 6}, {"Br", 2}, {"Kr", 6}, {"Rb", 2}, {"Sr", 4}, {"Y", 1}, {"Zr", 5},
+    {"Nb", 1}, {"Mo", 7}, {"Tc", 1}, {"Ru", 7}, {"Rh", 1}, {"Pd", 6}, {"Ag", 2}, {"Cd", 8},
+    {"In", 2}, {"Sn", 10}, {"Sb", 2}, {"Te", 8}, {"I", 1}, {"Xe", 7}, {"Cs", 1}, {"Ba", 7},
+    {"La", 2}, {"Ce", 4}, {"Pr", 1}, {"Nd", 7}, {"Pm", 1}, {"Sm", 7}, {"Eu", 2}, {"Gd", 7},
+    {"Tb", 1}, {"Dy", 7}, {"Ho", 1}, {"Er", 6}, {"Tm", 1}, {"Yb", 7}, {"Lu", 2}, {"Hf", 6},
+    {"Ta", 2}, {"W", 5}, {"Re", 2}, {"Os", 7}, {"Ir", 2}, {"Pt", 6}, {"Au", 1}, {"Hg", 7},
+    {"Tl", 2}, {"Pb", 4}, {"Bi", 1}, {"Po", 1}, {"At", 1}, {"Rn", 1}, {"Fr", 1}, {"Ra", 1},
+    {"Ac", 1}, {"Th", 1}, {"Pa", 1}, {"U", 2}, {"Np", 1}, {"Pu", 1},
+};
 
-void init_isotope_table()
+// Each element's isotopes follow from the counts of the elements before it.
+constexpr std::array<Element, BUILTIN_ELEMENT_COUNT> link_builtin_elements()
 {
-    const Isotope* next = builtin_isotopes;
-    for (Element& element : builtin_elements) {
-        element.isotopes = next;
-        next += element.isotope_count;
+    std::array<Element, BUILTIN_ELEMENT_COUNT> elements{};
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        elements[k] = Element{BUILTIN_ENTRIES[k].symbol,
+                              std::span<const Isotope>(BUILTIN_ISOTOPES + next, BUILTIN_ENTRIES[k].isotope_count)};
+        next += BUILTIN_ENTRIES[k].isotope_count;
     }
+    return elements;
 }
 
-void reset_extra_elements()
+constexpr std::array<Element, BUILTIN_ELEMENT_COUNT> BUILTIN_ELEMENTS = link_builtin_elements();
+
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+
+}  // namespace
+
+std::span<const Element> builtin_elements()
 {
-    extra_elements.clear();
-    extra_isotopes.clear();
+    return BUILTIN_ELEMENTS;
 }
 
-ElementRef find_element(const char* symbol)
+ElementRef ElementTable::find_element(std::string_view symbol) const
 {
-    for (int k = 0; k < BUILTIN_ELEMENT_COUNT; ++k)
-        if (std::strcmp(symbol, builtin_elements[k].symbol) == 0)
-            return k + 1;
-    for (std::size_t i = 0; i < extra_elements.size(); ++i)
-        if (std::strcmp(symbol, extra_elements[i].symbol) == 0)
+    for (std::size_t k = 0; k < BUILTIN_ELEMENTS.size(); ++k)
+        if (BUILTIN_ELEMENTS[k].symbol == symbol)
+            return static_cast<ElementRef>(k) + 1;
+    for (std::size_t i = 0; i < extras_.size(); ++i)
+        if (extras_[i].symbol == symbol)
             return EXTRA_REF_BASE + static_cast<ElementRef>(i);
     return NO_ELEMENT;
 }
 
-Element element_by_ref(ElementRef ref)
+Element ElementTable::element_by_ref(ElementRef ref) const
 {
     if (ref < EXTRA_REF_BASE)
-        return builtin_elements[ref - 1];
-    const ExtraElement& extra = extra_elements[static_cast<std::size_t>(ref - EXTRA_REF_BASE)];
-    return Element{extra.symbol, extra.isotope_count, extra_isotopes.data() + extra.first_entry};
+        return BUILTIN_ELEMENTS[static_cast<std::size_t>(ref - 1)];
+    const Extra& extra = extras_[static_cast<std::size_t>(ref - EXTRA_REF_BASE)];
+    return Element{extra.symbol, extra.isotopes};
 }
 
-Isotope first_isotope(ElementRef ref)
+Isotope ElementTable::first_isotope(ElementRef ref) const
 {
-    return element_by_ref(ref).isotopes[0];
+    return element_by_ref(ref).isotopes.front();
 }
 
-Isotope last_isotope(ElementRef ref)
+Isotope ElementTable::last_isotope(ElementRef ref) const
 {
-    const Element element = element_by_ref(ref);
-    return element.isotopes[element.isotope_count - 1];
+    return element_by_ref(ref).isotopes.back();
 }
+
+ElementError ElementTable::add_extra_element(std::string_view symbol, std::vector<Isotope> isotopes)
+{
+    if (symbol.empty() || symbol.size() > 2 || !is_upper(symbol[0]) || (symbol.size() == 2 && !is_lower(symbol[1])))
+        return ElementError::bad_symbol;
+    if (find_element(symbol) != NO_ELEMENT)
+        return ElementError::symbol_in_use;
+    if (isotopes.empty())
+        return ElementError::no_isotopes;
+    for (const Isotope& isotope : isotopes)
+        if (isotope.mass < 1 || !(isotope.abundance > 0.0f) || isotope.abundance > 1.0f)
+            return ElementError::bad_isotope;
+    // The pattern computation takes the mass window from the first and last isotope.
+    std::stable_sort(isotopes.begin(), isotopes.end(), [](const Isotope& a, const Isotope& b) { return a.mass < b.mass; });
+    extras_.push_back(Extra{std::string(symbol), std::move(isotopes)});
+    return ElementError::none;
+}
+
+}  // namespace masstools

@@ -1,15 +1,30 @@
-#include "pattern.h"
+#include "masstools/pattern.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
-namespace {
+namespace masstools {
 
-void* allocate_from_heap(std::size_t bytes)
+void* PeakAllocator::allocate(std::size_t bytes)
 {
     return std::malloc(bytes);
 }
+
+void PeakAllocator::release(void* block)
+{
+    std::free(block);
+}
+
+PeakAllocator& heap_allocator()
+{
+    // Stateless, so one instance serves every thread.
+    static PeakAllocator heap;
+    return heap;
+}
+
+namespace {
 
 // One atom's isotopes. The window follows the first and last isotope; the slots that can
 // receive anything follow the lightest and heaviest, which are the same for a sorted list.
@@ -20,14 +35,15 @@ struct AtomKind {
     std::int32_t lightest, heaviest;
 };
 
-AtomKind atom_kind(ElementRef element)
+AtomKind atom_kind(const ElementTable& table, ElementRef element)
 {
-    const Element e = element_by_ref(element);
-    AtomKind kind{e.isotopes, e.isotope_count, first_isotope(element).mass, last_isotope(element).mass, 0, 0};
+    const Element e = table.element_by_ref(element);
+    const std::int32_t count = static_cast<std::int32_t>(e.isotopes.size());
+    AtomKind kind{e.isotopes.data(), count, e.isotopes.front().mass, e.isotopes.back().mass, 0, 0};
     kind.lightest = kind.heaviest = e.isotopes[0].mass;
-    for (std::int32_t j = 1; j < e.isotope_count; ++j) {
-        kind.lightest = std::min(kind.lightest, e.isotopes[j].mass);
-        kind.heaviest = std::max(kind.heaviest, e.isotopes[j].mass);
+    for (std::int32_t j = 1; j < count; ++j) {
+        kind.lightest = std::min(kind.lightest, e.isotopes[static_cast<std::size_t>(j)].mass);
+        kind.heaviest = std::max(kind.heaviest, e.isotopes[static_cast<std::size_t>(j)].mass);
     }
     return kind;
 }
@@ -51,27 +67,6 @@ struct Buffer {
     std::size_t capacity = 0;
 };
 
-// Room for at least count items; the contents are not kept. Grows geometrically so that a
-// slowly widening pattern does not allocate at every atom.
-template <typename T>
-bool reserve(Buffer<T>& buffer, std::size_t count)
-{
-    if (count <= buffer.capacity)
-        return true;
-    const std::size_t capacity = std::max(count, buffer.capacity + buffer.capacity / 2);
-    std::free(buffer.items);
-    buffer.items = static_cast<T*>(allocate_peaks(capacity * sizeof(T)));
-    buffer.capacity = buffer.items == nullptr ? 0 : capacity;
-    return buffer.items != nullptr;
-}
-
-template <typename T>
-void release(Buffer<T>& buffer)
-{
-    std::free(buffer.items);
-    buffer = Buffer<T>{};
-}
-
 // The fold of one atom in the same order as over the whole window: isotopes outside, peaks
 // inside, each contribution rounded to single precision as it is stored, since which weak
 // peaks survive the floor depends on it.
@@ -81,20 +76,67 @@ inline float contribute(float slot, float abundance, float intensity)
                               static_cast<double>(abundance) * static_cast<double>(intensity));
 }
 
+// The pattern while it is built: its peaks live in an array of the allocator.
+struct WorkPattern {
+    Peak* peaks = nullptr;
+    std::int32_t peak_count = 0;
+    std::int32_t window_low = 0;
+    std::int32_t window_high = 0;
+};
+
 // The current pattern, a scratch array for the next one, and room for sorted contributions;
 // the arrays are kept from atom to atom and swapped rather than allocated anew.
 struct Builder {
-    Pattern pattern{};
+    explicit Builder(PeakAllocator& a) : allocator(a) {}
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+    ~Builder()
+    {
+        allocator.release(pattern.peaks);
+        release(scratch);
+        release(contributions);
+    }
+
+    PeakAllocator& allocator;
+    WorkPattern pattern;
     std::size_t pattern_capacity = 0;
     Buffer<Peak> scratch;
     Buffer<Contribution> contributions;
 
-    void release_all()
+    template <typename T>
+    void release(Buffer<T>& buffer)
     {
-        release_pattern(pattern);
-        pattern_capacity = 0;
-        release(scratch);
-        release(contributions);
+        allocator.release(buffer.items);
+        buffer = Buffer<T>{};
+    }
+
+    // Room for at least count items; the contents are not kept. Grows geometrically so that
+    // a slowly widening pattern does not allocate at every atom.
+    template <typename T>
+    bool reserve(Buffer<T>& buffer, std::size_t count)
+    {
+        if (count <= buffer.capacity)
+            return true;
+        const std::size_t capacity = std::max(count, buffer.capacity + buffer.capacity / 2);
+        allocator.release(buffer.items);
+        buffer.items = static_cast<T*>(allocator.allocate(capacity * sizeof(T)));
+        buffer.capacity = buffer.items == nullptr ? 0 : capacity;
+        return buffer.items != nullptr;
+    }
+
+    // Takes a copy of a finished pattern as the current one.
+    bool start_from(const Pattern& p)
+    {
+        const std::size_t n = p.peaks.size();
+        pattern.peaks = static_cast<Peak*>(allocator.allocate(std::max<std::size_t>(n, 1) * sizeof(Peak)));
+        if (pattern.peaks == nullptr)
+            return false;
+        std::copy(p.peaks.begin(), p.peaks.end(), pattern.peaks);
+        pattern.peak_count = static_cast<std::int32_t>(n);
+        pattern.window_low = p.window_low;
+        pattern.window_high = p.window_high;
+        pattern_capacity = n;
+        return true;
     }
 
     // Fills scratch with every slot of lo..hi, summed in place. slot_count = hi - lo + 1.
@@ -121,7 +163,7 @@ struct Builder {
     // order of the dense fold: a stable sort keeps isotope-outer, peak-inner order within a mass.
     bool fold_sparse(const AtomKind& kind, std::size_t& slot_count)
     {
-        const std::size_t count = static_cast<std::size_t>(pattern.peak_count) * kind.isotope_count;
+        const std::size_t count = static_cast<std::size_t>(pattern.peak_count) * static_cast<std::size_t>(kind.isotope_count);
         if (!reserve(contributions, count) || !reserve(scratch, count))
             return false;
         Contribution* c = contributions.items;
@@ -163,7 +205,7 @@ struct Builder {
             }
             std::swap(pattern.peaks, scratch.items);
             std::swap(pattern_capacity, scratch.capacity);
-            pattern = Pattern{pattern.peaks, static_cast<std::int32_t>(kept), low, high};
+            pattern = WorkPattern{pattern.peaks, static_cast<std::int32_t>(kept), low, high};
             return true;
         }
         return keep_whole_window(slot_count, low, high, max, empty);
@@ -174,7 +216,7 @@ struct Builder {
     bool keep_whole_window(std::size_t slot_count, std::int32_t low, std::int32_t high, float max, float empty)
     {
         const std::size_t n = static_cast<std::size_t>(std::int64_t{high} - low + 1);
-        Peak* peaks = static_cast<Peak*>(allocate_peaks(n * sizeof(Peak)));
+        Peak* peaks = static_cast<Peak*>(allocator.allocate(n * sizeof(Peak)));
         if (peaks == nullptr)
             return false;
         std::size_t kept = 0;
@@ -187,8 +229,8 @@ struct Builder {
             if (!(q < INTENSITY_FLOOR))
                 peaks[kept++] = Peak{mass, q};
         }
-        std::free(pattern.peaks);
-        pattern = Pattern{peaks, static_cast<std::int32_t>(kept), low, high};
+        allocator.release(pattern.peaks);
+        pattern = WorkPattern{peaks, static_cast<std::int32_t>(kept), low, high};
         pattern_capacity = n;
         return true;
     }
@@ -213,60 +255,59 @@ struct Builder {
         }
         return finish(slot_count, low, high);
     }
+
+    // The finished pattern as a value that owns its peaks.
+    PatternResult result() const
+    {
+        PatternResult r;
+        try {
+            r.pattern.peaks.assign(pattern.peaks, pattern.peaks + pattern.peak_count);
+        } catch (const std::bad_alloc&) {
+            r.error = PatternError::out_of_memory;
+            return r;
+        }
+        r.pattern.window_low = pattern.window_low;
+        r.pattern.window_high = pattern.window_high;
+        return r;
+    }
 };
+
+PatternResult out_of_memory()
+{
+    PatternResult r;
+    r.error = PatternError::out_of_memory;
+    return r;
+}
 
 }  // namespace
 
-void* (*allocate_peaks)(std::size_t bytes) = allocate_from_heap;
-
-void release_pattern(Pattern& pattern)
+PatternResult compute_pattern(const Formula& formula, const ElementTable& table, PeakAllocator& allocator)
 {
-    std::free(pattern.peaks);
-    pattern.peaks = nullptr;
-    pattern.peak_count = 0;
-}
-
-bool add_element(Pattern& pattern, ElementRef element)
-{
-    Builder builder;
-    builder.pattern = pattern;
-    builder.pattern_capacity = static_cast<std::size_t>(pattern.peak_count);
-    const bool added = builder.add(atom_kind(element));
-    if (!added) {
-        builder.release_all();
-        pattern = builder.pattern;
-        return false;
-    }
-    pattern = builder.pattern;
-    builder.pattern = Pattern{};
-    builder.release_all();
-    return true;
-}
-
-bool compute_pattern(const Formula& f, Pattern& result, std::FILE* out)
-{
-    Builder builder;
-    builder.pattern = Pattern{static_cast<Peak*>(allocate_peaks(sizeof(Peak))), 1, 0, 0};
-    bool ok = builder.pattern.peaks != nullptr;
-    if (ok) {
-        builder.pattern.peaks[0] = Peak{0, 1.0f};
-        builder.pattern_capacity = 1;
-    }
-    for (int t = 0; ok && t < f.term_count; ++t) {
-        if (f.terms[t].count == 0)
+    Builder builder(allocator);
+    builder.pattern.peaks = static_cast<Peak*>(allocator.allocate(sizeof(Peak)));
+    if (builder.pattern.peaks == nullptr)
+        return out_of_memory();
+    builder.pattern.peaks[0] = Peak{0, 1.0f};
+    builder.pattern.peak_count = 1;
+    builder.pattern_capacity = 1;
+    for (const FormulaTerm& term : formula.terms) {
+        if (term.count == 0)
             continue;
-        const AtomKind kind = atom_kind(f.terms[t].element);
-        for (std::int32_t atom = 0; ok && atom < f.terms[t].count; ++atom)
-            ok = builder.add(kind);
+        const AtomKind kind = atom_kind(table, term.element);
+        for (std::int32_t atom = 0; atom < term.count; ++atom)
+            if (!builder.add(kind))
+                return out_of_memory();
     }
-    if (!ok) {
-        builder.release_all();
-        result = builder.pattern;
-        std::fputs("\nOut of Memory!\n", out);
-        return false;
-    }
-    result = builder.pattern;
-    builder.pattern = Pattern{};
-    builder.release_all();
-    return true;
+    return builder.result();
 }
+
+PatternResult add_element(const Pattern& pattern, ElementRef element, const ElementTable& table,
+                          PeakAllocator& allocator)
+{
+    Builder builder(allocator);
+    if (!builder.start_from(pattern) || !builder.add(atom_kind(table, element)))
+        return out_of_memory();
+    return builder.result();
+}
+
+}  // namespace masstools

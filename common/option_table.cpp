@@ -1,0 +1,184 @@
+#include "option_table.h"
+
+#include <algorithm>
+
+namespace masstools::cli {
+
+namespace {
+
+ScanResult found(const OptionSpec* spec, const char* arg)
+{
+    return {ScanStatus::option, spec, arg};
+}
+
+// Control bytes in a typed name would break the message over lines or drive the
+// terminal; they show as '?'.
+std::string printable(std::string_view text)
+{
+    std::string shown(text);
+    std::replace_if(
+        shown.begin(), shown.end(),
+        [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == '\x7f'; }, '?');
+    return shown;
+}
+
+}  // namespace
+
+OptionScanner::OptionScanner(int argc, char* const argv[], std::span<const OptionSpec> table,
+                             std::FILE* err)
+    : argc_(argc), argv_(argv), table_(table), err_(err)
+{
+}
+
+ScanResult OptionScanner::next()
+{
+    if (finished_ != ScanStatus::option)
+        return {finished_, nullptr, nullptr};
+    if (cluster_ != nullptr)
+        return short_option();
+    if (index_ >= argc_)
+        return end();
+
+    const char* a = argv_[index_];
+    if (a == nullptr || a[0] != '-')
+        return end();
+    if (a[1] == '-') {
+        if (a[2] == '\0') {
+            ++index_;
+            return end();
+        }
+        return long_option(a);
+    }
+    cluster_ = a + 1;
+    return short_option();
+}
+
+ScanResult OptionScanner::short_option()
+{
+    const char c = *cluster_++;
+    if (c == '\0') {  // a lone "-"
+        ++index_;
+        return end();
+    }
+
+    const OptionSpec* spec = find_letter(c);
+    if (spec == nullptr)
+        return short_error();
+
+    if (spec->arg == OptionArg::none) {
+        if (*cluster_ == '\0') {
+            ++index_;
+            cluster_ = nullptr;
+        }
+        return found(spec, nullptr);
+    }
+
+    ++index_;
+    const char* arg = nullptr;
+    if (*cluster_ != '\0')
+        arg = cluster_;
+    else if (index_ < argc_)
+        arg = argv_[index_++];
+    else
+        return short_error();
+    cluster_ = nullptr;
+    return found(spec, arg);
+}
+
+ScanResult OptionScanner::long_option(const char* text)
+{
+    const std::string_view word = text + 2;
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+
+    const OptionSpec* spec = find_long(name);
+    if (spec == nullptr)
+        return long_error(nullptr, "unknown option '--", name, "'");
+
+    if (spec->arg == OptionArg::none) {
+        if (equals != std::string_view::npos)
+            return long_error(spec, "option '--", name, "' takes no argument");
+        ++index_;
+        return found(spec, nullptr);
+    }
+
+    ++index_;
+    if (equals != std::string_view::npos)
+        return found(spec, text + 2 + equals + 1);
+    if (index_ < argc_)
+        return found(spec, argv_[index_++]);
+    return long_error(spec, "option '--", name, "' needs an argument");
+}
+
+const OptionSpec* OptionScanner::find_letter(char letter) const
+{
+    for (const OptionSpec& spec : table_)
+        if (spec.letter != 0 && spec.letter == letter)
+            return &spec;
+    return nullptr;
+}
+
+const OptionSpec* OptionScanner::find_long(std::string_view name) const
+{
+    for (const OptionSpec& spec : table_)
+        if (!spec.long_name.empty() && spec.long_name == name)
+            return &spec;
+    return nullptr;
+}
+
+ScanResult OptionScanner::end()
+{
+    cluster_ = nullptr;
+    finished_ = ScanStatus::end;
+    return {ScanStatus::end, nullptr, nullptr};
+}
+
+ScanResult OptionScanner::short_error()
+{
+    // The wording of earlier versions, which scripts may match.
+    std::fputs("Command line option: Invalid argument\n", err_);
+    cluster_ = nullptr;
+    finished_ = ScanStatus::error;
+    return {ScanStatus::error, nullptr, nullptr};
+}
+
+ScanResult OptionScanner::long_error(const OptionSpec* spec, const char* before,
+                                     std::string_view name, const char* after)
+{
+    const std::string_view program = argc_ > 0 && argv_[0] != nullptr && argv_[0][0] != '\0'
+                                         ? argv_[0]
+                                         : "program";
+    std::string line = printable(program) + ": " + before + printable(name) + after + "\n";
+    std::fputs(line.c_str(), err_);
+    finished_ = ScanStatus::error;
+    return {ScanStatus::error, spec, nullptr};
+}
+
+std::string format_option_help(std::span<const OptionSpec> table, int indent, int width)
+{
+    std::string text;
+    for (const OptionSpec& spec : table) {
+        if (spec.help.empty())
+            continue;
+        std::string head;
+        if (spec.letter != 0) {
+            head = {'-', spec.letter};
+        } else {
+            head = "--";
+            head += spec.long_name;
+        }
+        if (!spec.arg_name.empty()) {
+            head += ' ';
+            head += spec.arg_name;
+        }
+        text.append(static_cast<std::size_t>(std::max(indent, 0)), ' ');
+        text += head;
+        const std::size_t column = static_cast<std::size_t>(std::max(width, 0));
+        text.append(head.size() < column ? column - head.size() : 1, ' ');
+        text += spec.help;
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace masstools::cli

@@ -1,0 +1,88 @@
+// The composition search: every count combination inside the ranges whose ion mass lies in
+// the window around the measured mass and that passes the plausibility and RDB rules.
+// The search never prints: accepted candidates and the closing summary go to a sink.
+#pragma once
+
+#include <cstdint>
+
+#include "masstools/comp_elements.h"
+
+namespace masstools {
+
+// What to search. Read only: a search keeps its counters in the call, so one request may
+// be searched on several threads at once.
+struct SearchRequest {
+    ElementRanges ranges = default_ranges();
+    double measured = 0.0;       // u
+    double tolerance_mmu = 5.0;  // the window is measured +- tolerance
+    double charge = 0.0;         // 0 neutral, +1 positive ion, -1 negative ion
+};
+
+enum class SearchError {
+    none,
+    range_out_of_bounds,  // a bound outside 0..MAX_ATOM_COUNT
+    reversed_range,       // min above max
+    not_finite,           // measured mass, tolerance or charge is NaN or infinite
+};
+
+// One accepted composition.
+struct Candidate {
+    const Composition& counts;
+    double mass;  // ion mass, u
+    float rdb;
+};
+
+struct SearchSummary {
+    std::uint64_t found = 0;
+    std::uint64_t evaluated = 0;  // compositions whose mass was calculated
+    double seconds = 0.0;         // difference of two whole-second wall-clock readings
+    double elapsed_ms = 0.0;      // the same span on a steady clock
+};
+
+// Receives one search: begin, every accepted candidate in walk order, end.
+class SearchSink {
+public:
+    virtual ~SearchSink() = default;
+    virtual void begin(const SearchRequest& request) { (void)request; }
+    virtual void candidate(const SearchRequest& request, const Candidate& candidate) = 0;
+    virtual void end(const SearchRequest& request, const SearchSummary& summary)
+    {
+        (void)request;
+        (void)summary;
+    }
+};
+
+// A sink that keeps nothing: the counts alone come back from find_compositions.
+class CountingSink final : public SearchSink {
+public:
+    void candidate(const SearchRequest&, const Candidate&) override {}
+};
+
+// Loops from the outermost in. H is innermost, so a mass above the window ends it.
+inline constexpr CompRow SEARCH_NESTING[COMP_ELEMENT_COUNT] = {
+    CompRow::Br, CompRow::Cl, CompRow::S,   CompRow::P,   CompRow::Si, CompRow::Na, CompRow::F,
+    CompRow::O,  CompRow::N15, CompRow::N,  CompRow::C13, CompRow::C,  CompRow::D,  CompRow::H};
+
+// After its inner loop, the loop at the same position stops once this element's loop was
+// left at its first value, i.e. the lightest remaining choice already lay above the window.
+// -1: the loop runs to its end.
+inline constexpr int SEARCH_WATCHED[COMP_ELEMENT_COUNT] = {
+    static_cast<int>(CompRow::Cl), static_cast<int>(CompRow::S), static_cast<int>(CompRow::P),
+    static_cast<int>(CompRow::Si), static_cast<int>(CompRow::F), -1,
+    static_cast<int>(CompRow::O),  static_cast<int>(CompRow::N), -1,
+    static_cast<int>(CompRow::C),  -1,                           static_cast<int>(CompRow::H),
+    -1,                            -1};
+
+// The reason a request cannot be searched, or none.
+SearchError check_request(const SearchRequest& request);
+
+struct SearchResult {
+    SearchError error = SearchError::none;
+    SearchSummary summary;  // also handed to sink.end
+};
+
+// Walks the counts and hands every accepted composition to sink. Nothing reaches the sink
+// when the request is refused.
+SearchResult find_compositions(const SearchRequest& request, SearchSink& sink);
+
+}  // namespace masstools

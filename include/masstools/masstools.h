@@ -1,0 +1,10 @@
+// The whole library: composition search and isotope patterns.
+#pragma once
+
+#include "masstools/comp_elements.h"
+#include "masstools/composition_search.h"
+#include "masstools/element_tables.h"
+#include "masstools/formula_parser.h"
+#include "masstools/formula_rules.h"
+#include "masstools/pattern.h"
+#include "masstools/version.h"
