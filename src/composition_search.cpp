@@ -1,10 +1,18 @@
 #include "masstools/composition_search.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <condition_variable>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
 
+#include "block_table.h"
 #include "masstools/formula_rules.h"
 
 // The walk visits the count combinations of every loop but the innermost one exactly as a
@@ -19,11 +27,14 @@ namespace masstools {
 namespace {
 
 constexpr int C_LEVEL = COMP_ELEMENT_COUNT - 3;  // C, then D, then H innermost
+constexpr int BLOCK_LEVEL = C_LEVEL - 1;         // 13C: the block the table settles
+static_assert(SEARCH_NESTING[BLOCK_LEVEL] == CompRow::C13 && SEARCH_WATCHED[BLOCK_LEVEL] < 0);
 static_assert(SEARCH_NESTING[C_LEVEL] == CompRow::C && SEARCH_NESTING[C_LEVEL + 1] == CompRow::D &&
               SEARCH_NESTING[C_LEVEL + 2] == CompRow::H &&
               SEARCH_WATCHED[C_LEVEL] == static_cast<int>(CompRow::H));
 
 constexpr std::size_t C = row_index(CompRow::C);
+constexpr std::size_t C13 = row_index(CompRow::C13);
 constexpr std::size_t D = row_index(CompRow::D);
 constexpr std::size_t H = row_index(CompRow::H);
 
@@ -53,6 +64,13 @@ struct Search : Window {
     bool left_first_at_or_above_lower = false;
     std::uint64_t found = 0;
     std::uint64_t evaluated = 0;
+    const detail::InnerBlock* block = nullptr;
+    const struct LeastCarbon* least_c = nullptr;
+    // The block's rules decided on integers (exact while every RDB sum fits a float's
+    // integers); otherwise formula_rdb decides each candidate.
+    bool integer_rdb = false;
+    std::uint64_t exact_blocks = 0;
+    std::vector<std::uint32_t> accepted;  // walk indexes of one block, reused
 
     double mass() const { return formula_mass(counts, charge); }
     const ElementRange& range(std::size_t row) const { return request->ranges[row]; }
@@ -201,8 +219,163 @@ void search_carbon(Search& s, double base)
     s.evaluated += evaluated;
 }
 
+// The smallest C count in [c0, c0 + nc] for which the ratio rule of one outer element
+// (N, O, P or S) passes with `count` atoms of it, as plausible() decides it; c0 + nc when
+// none does. The ratio rules only ease as C grows.
+int least_carbon_for(CompRow row, int count, int c0, int nc)
+{
+    int lo = c0, hi = c0 + nc;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        Composition counts{};
+        counts[C] = mid;
+        counts[row_index(row)] = count;
+        if (plausible(counts))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// Per outer element, its least C count for each count in its range.
+struct LeastCarbon {
+    static constexpr CompRow ROWS[4] = {CompRow::N, CompRow::O, CompRow::P, CompRow::S};
+    std::vector<int> least[4];
+    int first[4] = {};
+
+    // False when a range is too long to tabulate.
+    bool build(const SearchRequest& request, int c0, int nc)
+    {
+        for (int r = 0; r < 4; ++r) {
+            const ElementRange range = request.ranges[row_index(ROWS[r])];
+            if (range.max - range.min >= 65536)
+                return false;
+            first[r] = range.min;
+            for (int n = range.min; n <= range.max; ++n)
+                least[r].push_back(least_carbon_for(ROWS[r], n, c0, nc));
+        }
+        return true;
+    }
+};
+
+// The element count rules, on whole counts: a float holds every count it compares, and
+// its bounds are small whole numbers, so the comparisons agree with plausible().
+bool count_rules_ok(int n, int o, int p, int s)
+{
+    return !(n > 10 && o > 20 && p > 4 && s > 1) && !(n > 3 && o > 3 && p > 3 && n > 11 && o > 22 && p > 6) &&
+           !(o > 14 && p > 3 && s > 3) && !(p > 3 && s > 3 && n > 4) &&
+           !(n > 6 && o > 6 && s > 6 && n > 19 && o > 14 && s > 8);
+}
+
+// The smallest C count of the block that passes the outer rows' rules, or past the range.
+int least_carbon(const Search& s, const detail::InnerBlock& b)
+{
+    const Composition& counts = s.counts;
+    if (!count_rules_ok(counts[row_index(CompRow::N)], counts[row_index(CompRow::O)], counts[row_index(CompRow::P)],
+                        counts[row_index(CompRow::S)]))
+        return b.c0 + b.nc;
+    int least = b.c0;
+    for (int r = 0; r < 4; ++r) {
+        const int count = counts[row_index(LeastCarbon::ROWS[r])];
+        const int c = s.least_c != nullptr ? s.least_c->least[r][static_cast<std::size_t>(count - s.least_c->first[r])]
+                                           : least_carbon_for(LeastCarbon::ROWS[r], count, b.c0, b.nc);
+        least = std::max(least, c);
+    }
+    return least;
+}
+
+// Whether the nearest table values on either side of x lie so close to it that the
+// table's sum and the exact row-order sum could fall on different sides.
+bool too_close(const detail::SortedIndex::Place& place, double x, double margin)
+{
+    return x - place.below <= margin || place.above - x <= margin;
+}
+
+// The block settled from the table: what it evaluates, its candidates in walk order, and
+// the state its loops leave for the outer loops' early exits. False when a mass lies too
+// close to a bound to be decided from the table; nothing is changed then.
+bool search_block_from_table(Search& s, double base)
+{
+    const detail::InnerBlock& b = *s.block;
+    const double room = s.upper - base;
+    const double floor = s.lower - base;
+
+    const detail::SortedIndex::Place evaluated = b.evaluated_index.find(room, false);
+    if (too_close(evaluated, room, s.margin))
+        return false;
+    const std::size_t stops = static_cast<std::size_t>(
+        std::upper_bound(b.last_stop.begin(), b.last_stop.end(), room) - b.last_stop.begin());
+    if ((stops > 0 && room - b.last_stop[stops - 1] <= s.margin) ||
+        (stops < b.last_stop.size() && b.last_stop[stops] - room <= s.margin))
+        return false;
+    const detail::SortedIndex::Place first = b.entry_index.find(floor, true);
+    if (too_close(first, floor, s.margin))
+        return false;
+    // The inner compositions inside the window follow the first one not below it.
+    std::size_t end = first.position;
+    while (end < b.entries.size() && b.entries[end].mass <= room)
+        ++end;
+    if ((end > first.position && room - b.entries[end - 1].mass <= s.margin) ||
+        (end < b.entries.size() && b.entries[end].mass - room <= s.margin))
+        return false;
+
+    s.evaluated += b.always + evaluated.position;
+    if (first.position < end) {
+        const int least_c = least_carbon(s, b);
+        int outer_rdb = 0;
+        if (s.integer_rdb)
+            for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+                if (i != C && i != C13 && i != H && i != D)
+                    outer_rdb += s.counts[i] * static_cast<int>(COMP_ELEMENTS[i].rdb_factor);
+        const std::uint32_t per_c = static_cast<std::uint32_t>(b.nd * b.nh);
+        s.accepted.clear();
+        for (std::size_t i = first.position; i < end; ++i) {
+            const detail::InnerBlock::Entry& e = b.entries[i];
+            if (!e.hc_ok || !(b.c_stop[b.kc_of(e.walk)] <= room))
+                continue;
+            if (b.c0 + static_cast<int>(e.walk / per_c % static_cast<std::uint32_t>(b.nc)) < least_c)
+                continue;
+            if (s.integer_rdb) {
+                // 2 * RDB = 2 + the sum; only a whole, non-negative RDB passes.
+                const int twice_rdb = 2 + outer_rdb + e.rdb;
+                if (twice_rdb < 0 || twice_rdb % 2 != 0)
+                    continue;
+            }
+            s.accepted.push_back(e.walk);
+        }
+        std::sort(s.accepted.begin(), s.accepted.end());
+        for (const std::uint32_t walk : s.accepted) {
+            b.counts_of(walk, s.counts);
+            const double mass = s.mass();
+            const float rdb = formula_rdb(s.counts);
+            if (!s.integer_rdb && !acceptable_rdb(rdb))
+                continue;
+            s.sink->candidate(*s.request, Candidate{s.counts, mass, rdb});
+            ++s.found;
+        }
+    }
+
+    // What the loops leave: the C loop of the last 13C count stopped where its first
+    // choice passed the window, or ran to its end.
+    s.start_marks[C13] = b.k0 - 1;
+    s.start_marks[C] = b.c0 - 1;
+    s.start_marks[D] = b.d0 - 1;
+    s.start_marks[H] = b.h0 - 1;
+    s.counts[C13] = b.k0 + b.nk;
+    s.counts[C] = b.c0 + static_cast<int>(stops);
+    s.counts[D] = b.d0 + b.nd;
+    s.left_first_at_or_above_lower = stops < static_cast<std::size_t>(b.nc);
+    return true;
+}
+
 void search(Search& s, int level, double base)
 {
+    if (level == BLOCK_LEVEL && s.block != nullptr) {
+        if (search_block_from_table(s, base))
+            return;
+        ++s.exact_blocks;
+    }
     if (level == C_LEVEL) {
         search_carbon(s, base);
         return;
@@ -211,6 +384,15 @@ void search(Search& s, int level, double base)
     const double x_mass = COMP_ELEMENTS[x].mass;
     const ElementRange range = s.range(x);
     const int watched = SEARCH_WATCHED[level];
+    if (level == BLOCK_LEVEL - 1 && s.block != nullptr) {
+        // The blocks of this loop read the table at places far apart: asking for all of
+        // them first lets the memory fetch them side by side.
+        for (long long n = range.min; n <= range.max && n < range.min + 64LL; ++n) {
+            const double inner_base = base + static_cast<int>(n) * x_mass;
+            s.block->evaluated_index.prefetch(s.upper - inner_base);
+            s.block->entry_index.prefetch(s.lower - inner_base);
+        }
+    }
     s.start_marks[x] = range.min - 1;
     for (s.counts[x] = range.min; s.counts[x] <= range.max; ++s.counts[x]) {
         search(s, level + 1, base + s.counts[x] * x_mass);
@@ -219,6 +401,200 @@ void search(Search& s, int level, double base)
             break;
     }
 }
+
+
+// The outer loops (Br, Cl, S, P) split the walk into independent tasks, one per choice of
+// their counts: each task walks the rows inside them with a search state of its own. The
+// tasks' results are then replayed in walk order, with the outer loops' early exits taken
+// exactly where one walk would take them; the tasks past such an exit are dropped.
+constexpr int TASK_LEVELS = 4;
+
+struct Buffered {
+    Composition counts;
+    double mass;
+    float rdb;
+};
+
+// Keeps a task's candidates for the replay.
+class BufferSink final : public SearchSink {
+public:
+    void candidate(const SearchRequest&, const Candidate& c) override
+    {
+        candidates.push_back(Buffered{c.counts, c.mass, c.rdb});
+    }
+    std::vector<Buffered> candidates;
+};
+
+struct TaskResult {
+    std::vector<Buffered> candidates;
+    std::uint64_t found = 0;
+    std::uint64_t evaluated = 0;
+    std::uint64_t exact_blocks = 0;
+    int watched_count = 0;  // the count the first task level leaves on the element watched above it
+    bool left_first = false;
+    bool done = false;
+};
+
+class ParallelWalk {
+public:
+    ParallelWalk(const Search& prototype, int threads) : prototype_(prototype)
+    {
+        task_count_ = 1;
+        for (int level = 0; level < TASK_LEVELS; ++level) {
+            const ElementRange r = range(level);
+            sizes_[level] = static_cast<std::uint64_t>(r.max - r.min) + 1;
+            task_count_ *= sizes_[level];
+        }
+        lookahead_ = static_cast<std::uint64_t>(threads) * 4;
+        for (int t = 0; t < threads; ++t)
+            workers_.emplace_back([this] { work(); });
+    }
+    ParallelWalk(const ParallelWalk&) = delete;
+    ParallelWalk& operator=(const ParallelWalk&) = delete;
+    ~ParallelWalk()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_workers_.notify_all();
+        for (std::thread& t : workers_)
+            t.join();
+    }
+
+    // Replays the tasks into the prototype's counters and sink, as one walk would.
+    void run(Search& s)
+    {
+        replay(s, 0, 0);
+    }
+
+    // Whether the task levels hold enough choices to share among the threads.
+    static bool worthwhile(const SearchRequest& request, int threads)
+    {
+        double tasks = 1.0;
+        for (int level = 0; level < TASK_LEVELS; ++level) {
+            const ElementRange r = request.ranges[row_index(SEARCH_NESTING[level])];
+            tasks *= r.max - r.min + 1.0;
+        }
+        return threads > 1 && tasks >= 2.0 * threads && tasks <= 1e9;
+    }
+
+private:
+    ElementRange range(int level) const { return prototype_.request->ranges[row_index(SEARCH_NESTING[level])]; }
+
+    // The walk of task `index`: the outer counts it stands for, then everything inside.
+    TaskResult compute(std::uint64_t index) const
+    {
+        Search t = prototype_;
+        BufferSink buffer;
+        t.sink = &buffer;
+        t.found = t.evaluated = t.exact_blocks = 0;
+        std::uint64_t rest = index;
+        int counts[TASK_LEVELS];
+        for (int level = TASK_LEVELS - 1; level >= 0; --level) {
+            counts[level] = range(level).min + static_cast<int>(rest % sizes_[level]);
+            rest /= sizes_[level];
+        }
+        // The base is summed level by level, as the recursion sums it.
+        double base = -t.request->charge * ELECTRON_MASS;
+        for (int level = 0; level < TASK_LEVELS; ++level) {
+            const std::size_t x = row_index(SEARCH_NESTING[level]);
+            t.counts[x] = counts[level];
+            t.start_marks[x] = range(level).min - 1;
+            base = base + t.counts[x] * COMP_ELEMENTS[x].mass;
+        }
+        search(t, TASK_LEVELS, base);
+        TaskResult r;
+        r.candidates = std::move(buffer.candidates);
+        r.found = t.found;
+        r.evaluated = t.evaluated;
+        r.exact_blocks = t.exact_blocks;
+        r.watched_count = t.counts[static_cast<std::size_t>(SEARCH_WATCHED[TASK_LEVELS - 1])];
+        r.left_first = t.left_first_at_or_above_lower;
+        r.done = true;
+        return r;
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_workers_.wait(lock, [this] {
+                return stopping_ || (next_task_ < task_count_ && next_task_ < needed_ + lookahead_);
+            });
+            if (stopping_)
+                return;
+            const std::uint64_t index = next_task_++;
+            lock.unlock();
+            TaskResult r = compute(index);
+            lock.lock();
+            if (index >= needed_)
+                results_[index] = std::move(r);
+            result_ready_.notify_all();
+        }
+    }
+
+    // Waits for task `index`, which the replay needs next; tasks before it are dropped.
+    TaskResult take(std::uint64_t index)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        needed_ = index;
+        results_.erase(results_.begin(), results_.lower_bound(index));
+        if (next_task_ < index)
+            next_task_ = index;  // the tasks skipped by an early exit are never started
+        wake_workers_.notify_all();
+        result_ready_.wait(lock, [&] {
+            auto it = results_.find(index);
+            return it != results_.end() && it->second.done;
+        });
+        TaskResult r = std::move(results_[index]);
+        results_.erase(index);
+        needed_ = index + 1;
+        wake_workers_.notify_all();
+        return r;
+    }
+
+    void replay(Search& s, int level, std::uint64_t prefix)
+    {
+        if (level == TASK_LEVELS) {
+            TaskResult r = take(prefix);
+            for (const Buffered& c : r.candidates)
+                s.sink->candidate(*s.request, Candidate{c.counts, c.mass, c.rdb});
+            s.found += r.found;
+            s.evaluated += r.evaluated;
+            s.exact_blocks += r.exact_blocks;
+            const std::size_t watched = static_cast<std::size_t>(SEARCH_WATCHED[TASK_LEVELS - 1]);
+            s.counts[watched] = r.watched_count;
+            s.start_marks[watched] = s.request->ranges[watched].min - 1;
+            s.left_first_at_or_above_lower = r.left_first;
+            return;
+        }
+        const std::size_t x = row_index(SEARCH_NESTING[level]);
+        const ElementRange r = range(level);
+        const int watched = SEARCH_WATCHED[level];
+        s.start_marks[x] = r.min - 1;
+        for (s.counts[x] = r.min; s.counts[x] <= r.max; ++s.counts[x]) {
+            replay(s, level + 1, prefix * sizes_[level] + static_cast<std::uint64_t>(s.counts[x] - r.min));
+            if (watched >= 0 &&
+                s.counts[static_cast<std::size_t>(watched)] == s.start_marks[static_cast<std::size_t>(watched)] + 1 &&
+                s.left_first_at_or_above_lower)
+                break;
+        }
+    }
+
+    const Search prototype_;  // a copy: the replay changes the original meanwhile
+    std::uint64_t sizes_[TASK_LEVELS] = {};
+    std::uint64_t task_count_ = 0;
+    std::uint64_t lookahead_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_workers_;
+    std::condition_variable result_ready_;
+    std::uint64_t next_task_ = 0;
+    std::uint64_t needed_ = 0;
+    std::map<std::uint64_t, TaskResult> results_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
 
 }  // namespace
 
@@ -235,7 +611,35 @@ SearchError check_request(const SearchRequest& request)
     return SearchError::none;
 }
 
-SearchResult find_compositions(const SearchRequest& request, SearchSink& sink)
+namespace {
+
+// Whether the block table pays for this search: its build costs a few tens of nanoseconds
+// per entry, and each block it settles saves the walk of the block's H loops.
+bool table_pays(const SearchRequest& request, const detail::InnerBlock& shape)
+{
+    double outer_states = 1.0;
+    for (int level = 0; level < BLOCK_LEVEL; ++level) {
+        const ElementRange r = request.ranges[row_index(SEARCH_NESTING[level])];
+        outer_states *= r.max - r.min + 1.0;
+    }
+    const double h_loops = outer_states * shape.nk * shape.nc * shape.nd;
+    const double entries = static_cast<double>(shape.nk) * shape.nc * shape.nd * shape.nh;
+    return h_loops >= 1048576.0 && h_loops >= 4.0 * entries;
+}
+
+// Every 2 * RDB sum of the search is a whole number a float holds exactly, so parity and
+// sign decide the RDB rule as formula_rdb would.
+bool rdb_fits_float(const SearchRequest& request)
+{
+    double largest = 2.0;
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+        largest += request.ranges[i].max * std::fabs(static_cast<double>(COMP_ELEMENTS[i].rdb_factor));
+    return largest < 16777216.0;
+}
+
+}  // namespace
+
+SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, const SearchOptions& options)
 {
     SearchResult result;
     result.error = check_request(request);
@@ -255,15 +659,52 @@ SearchResult find_compositions(const SearchRequest& request, SearchSink& sink)
         heaviest += (request.ranges[i].max + 1.0) * COMP_ELEMENTS[i].mass;
     s.margin = ESTIMATE_MARGIN * heaviest;
 
+    // The table assumes a window with lower <= upper: with a negative tolerance the early
+    // exits also depend on the lower bound.
+    detail::InnerBlock block{};
+    LeastCarbon least_c;
+    if (options.table != BlockTable::never && s.lower <= s.upper) {
+        try {
+            const ElementRange k = request.ranges[C13], c = request.ranges[C], d = request.ranges[D],
+                               h = request.ranges[H];
+            detail::InnerBlock shape{};
+            shape.nk = k.max - k.min + 1;
+            shape.nc = c.max - c.min + 1;
+            shape.nd = d.max - d.min + 1;
+            shape.nh = h.max - h.min + 1;
+            if ((options.table == BlockTable::always || table_pays(request, shape)) &&
+                detail::build_inner_block(request.ranges, block)) {
+                s.block = &block;
+                s.integer_rdb = rdb_fits_float(request);
+                if (least_c.build(request, block.c0, block.nc))
+                    s.least_c = &least_c;
+            }
+        } catch (const std::bad_alloc&) {
+            s.block = nullptr;  // the walk needs no memory
+        }
+    }
+    result.used_table = s.block != nullptr;
+
     sink.begin(request);
-    search(s, 0, -request.charge * ELECTRON_MASS);
+    if (ParallelWalk::worthwhile(request, options.threads)) {
+        ParallelWalk walk(s, options.threads);
+        walk.run(s);
+    } else {
+        search(s, 0, -request.charge * ELECTRON_MASS);
+    }
     result.summary.found = s.found;
     result.summary.evaluated = s.evaluated;
+    result.exact_blocks = s.exact_blocks;
     result.summary.seconds = std::difftime(std::time(nullptr), start);
     result.summary.elapsed_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - steady_start).count();
     sink.end(request, result.summary);
     return result;
+}
+
+SearchResult find_compositions(const SearchRequest& request, SearchSink& sink)
+{
+    return find_compositions(request, sink, SearchOptions{});
 }
 
 }  // namespace masstools

@@ -76,13 +76,33 @@ inline constexpr int SEARCH_WATCHED[COMP_ELEMENT_COUNT] = {
 // The reason a request cannot be searched, or none.
 SearchError check_request(const SearchRequest& request);
 
+// Whether the innermost block (13C, C, D, H) is settled from a table built for the search.
+// The results are the same either way; the table pays only for large searches.
+enum class BlockTable {
+    automatic,  // built when the search is large enough and the table small enough
+    never,
+    always,     // built whenever it can be (not for a negative tolerance or a huge table)
+};
+
+struct SearchOptions {
+    BlockTable table = BlockTable::automatic;
+    // Threads that share one search. The candidates still reach the sink in walk order,
+    // from the calling thread, and every count is the same as on one thread.
+    int threads = 1;
+};
+
 struct SearchResult {
     SearchError error = SearchError::none;
     SearchSummary summary;  // also handed to sink.end
+    bool used_table = false;
+    // Blocks the table left to the exact walk, because a mass lay too close to a bound to
+    // be decided from the table's sums.
+    std::uint64_t exact_blocks = 0;
 };
 
 // Walks the counts and hands every accepted composition to sink. Nothing reaches the sink
 // when the request is refused.
+SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, const SearchOptions& options);
 SearchResult find_compositions(const SearchRequest& request, SearchSink& sink);
 
 }  // namespace masstools

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -66,26 +67,27 @@ using LineMaker = void (*)(long i, std::string& text);
 // The program may stop reading early: the writer then stops too.
 class LineFeeder {
 public:
-    LineFeeder(long count, LineMaker line, std::string tail = "")
+    LineFeeder(long count, LineMaker line, std::string tail = "") : tail_(std::move(tail))
     {
         signal(SIGPIPE, SIG_IGN);
         int fds[2];
         if (pipe(fds) != 0)
             std::abort();
         read_fd_ = fds[0];
-        std::string chunk;
-        chunk.reserve(1 << 20);  // lines are far shorter than the room left above a flush
-        writer_ = std::thread([=, chunk = std::move(chunk), tail = std::move(tail), write_fd = fds[1]]() mutable {
+        // The feeder owns the chunk and frees it after the join: freed by the ending thread
+        // it would shrink the heap in the middle of the program's measured run.
+        chunk_.reserve(1 << 20);  // lines are far shorter than the room left above a flush
+        writer_ = std::thread([this, count, line, write_fd = fds[1]] {
             bool open = true;
             for (long i = 0; i < count && open; ++i) {
-                line(i, chunk);
-                if (chunk.size() >= 65536 || i + 1 == count) {
-                    open = write_all(write_fd, chunk);
-                    chunk.clear();
+                line(i, chunk_);
+                if (chunk_.size() >= 65536 || i + 1 == count) {
+                    open = write_all(write_fd, chunk_);
+                    chunk_.clear();
                 }
             }
             if (open)
-                write_all(write_fd, tail);
+                write_all(write_fd, tail_);
             close(write_fd);
         });
     }
@@ -109,6 +111,8 @@ private:
         }
         return true;
     }
+    std::string chunk_;
+    std::string tail_;
     int read_fd_ = -1;
     std::thread writer_;
 };
