@@ -20,6 +20,7 @@ void SortedIndex::build(const std::vector<double>& values)
     const std::size_t buckets = std::max<std::size_t>(1, values.size() / 2);
     scale_ = span > 0.0 ? static_cast<double>(buckets) / span : 0.0;
     buckets_.assign(buckets, Bucket{});
+    last_bucket_ = static_cast<double>(buckets - 1);
     const double infinity = std::numeric_limits<double>::infinity();
     // A value's bucket only grows with the value, so each bucket's values are found in one
     // pass; an empty bucket starts where the next one does.
@@ -37,43 +38,21 @@ void SortedIndex::build(const std::vector<double>& values)
     }
 }
 
-std::size_t SortedIndex::bucket_of(double x) const
-{
-    const double t = (x - lowest_) * scale_;
-    const std::size_t last = buckets_.size() - 1;
-    return t < static_cast<double>(last) ? static_cast<std::size_t>(t) : last;
-}
-
-void SortedIndex::prefetch(double x) const
-{
-    if (size_ != 0 && x >= lowest_)
-        __builtin_prefetch(&buckets_[bucket_of(x)]);
-}
-
-SortedIndex::Place SortedIndex::find(double x, bool strict) const
+SortedIndex::Place SortedIndex::find_outside(double x) const
 {
     const double infinity = std::numeric_limits<double>::infinity();
     if (size_ == 0)
         return Place{0, -infinity, infinity};
-    if (!(x >= lowest_))
-        return Place{0, -infinity, values_[0]};
-    // Values of an earlier bucket lie below x and those of a later one above it, as the
-    // bucket grows with the value: x's place is within its bucket.
-    const Bucket& bucket = buckets_[bucket_of(x)];
-    std::size_t k = 0;
-    if (bucket.count <= INLINE_VALUES) {
-        if (strict)
-            while (k < bucket.count && bucket.values[k] < x)
-                ++k;
-        else
-            while (k < bucket.count && bucket.values[k] <= x)
-                ++k;
-        return Place{bucket.start + k, k > 0 ? bucket.values[k - 1] : bucket.below,
-                     k < bucket.count ? bucket.values[k] : bucket.above};
-    }
+    (void)x;  // below the lowest value, or NaN: nothing lies at or below it
+    return Place{0, -infinity, values_[0]};
+}
+
+SortedIndex::Place SortedIndex::find_in_values(const Bucket& bucket, double x, bool strict) const
+{
     const double* first = values_ + bucket.start;
     const double* end = first + bucket.count;
-    k = static_cast<std::size_t>((strict ? std::lower_bound(first, end, x) : std::upper_bound(first, end, x)) - first);
+    const std::size_t k =
+        static_cast<std::size_t>((strict ? std::lower_bound(first, end, x) : std::upper_bound(first, end, x)) - first);
     return Place{bucket.start + k, k > 0 ? first[k - 1] : bucket.below, k < bucket.count ? first[k] : bucket.above};
 }
 

@@ -22,9 +22,32 @@ public:
         double below;          // the value just before that position, or -infinity
         double above;          // the value at that position, or +infinity
     };
-    Place find(double x, bool strict) const;
+    Place find(double x, bool strict) const
+    {
+        if (size_ == 0 || !(x >= lowest_))
+            return find_outside(x);
+        // Values of an earlier bucket lie below x and those of a later one above it, as
+        // the bucket grows with the value: x's place is within its bucket.
+        const Bucket& bucket = buckets_[bucket_of(x)];
+        if (bucket.count > INLINE_VALUES)
+            return find_in_values(bucket, x, strict);
+        std::uint32_t k = 0;
+        if (strict)
+            while (k < bucket.count && bucket.values[k] < x)
+                ++k;
+        else
+            while (k < bucket.count && bucket.values[k] <= x)
+                ++k;
+        return Place{bucket.start + k, k > 0 ? bucket.values[k - 1] : bucket.below,
+                     k < bucket.count ? bucket.values[k] : bucket.above};
+    }
+
     // Asks the memory for the line find(x) will read.
-    void prefetch(double x) const;
+    void prefetch(double x) const
+    {
+        if (size_ != 0 && x >= lowest_)
+            __builtin_prefetch(&buckets_[bucket_of(x)]);
+    }
 
 private:
     static constexpr int INLINE_VALUES = 5;
@@ -35,12 +58,19 @@ private:
         double above;  // the first value after it
         double values[INLINE_VALUES];  // the bucket's values, when they fit
     };
-    std::size_t bucket_of(double x) const;
+    std::size_t bucket_of(double x) const
+    {
+        const double t = (x - lowest_) * scale_;
+        return t < last_bucket_ ? static_cast<std::size_t>(t) : buckets_.size() - 1;
+    }
+    Place find_outside(double x) const;
+    Place find_in_values(const Bucket& bucket, double x, bool strict) const;
 
     const double* values_ = nullptr;  // the vector's elements: they stay put when it moves
     std::size_t size_ = 0;
     double lowest_ = 0.0;
     double scale_ = 0.0;
+    double last_bucket_ = 0.0;
     std::vector<Bucket> buckets_;
 };
 
