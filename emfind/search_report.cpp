@@ -1,5 +1,7 @@
 #include "search_report.h"
 
+#include "candidate_text.h"
+
 namespace emfind {
 
 using masstools::COMP_ELEMENTS;
@@ -24,12 +26,10 @@ void TextReportSink::candidate(const masstools::SearchRequest& request, const ma
 {
     if (!list_candidates_)
         return;
-    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
-        if (candidate.counts[i] > 0)
-            std::fprintf(out_, "%.*s%d.", static_cast<int>(COMP_ELEMENTS[i].symbol.size()),
-                         COMP_ELEMENTS[i].symbol.data(), candidate.counts[i]);
-    std::fprintf(out_, "\t\t%.1f\t%.4f\t%+.1f mmu \n", static_cast<double>(candidate.rdb), candidate.mass,
-                 (request.measured - candidate.mass) * 1000);
+    line_.clear();
+    append_candidate_line(line_, candidate.counts, candidate.rdb, candidate.mass,
+                          (request.measured - candidate.mass) * 1000);
+    std::fwrite(line_.data(), 1, line_.size(), out_);
 }
 
 void TextReportSink::end(const masstools::SearchRequest&, const masstools::SearchSummary& summary)

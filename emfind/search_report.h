@@ -25,6 +25,7 @@ private:
     std::FILE* out_;
     bool list_candidates_;
     std::string comment_;
+    std::string line_;  // the candidate line being written, kept to reuse its memory
 };
 
 }  // namespace emfind
