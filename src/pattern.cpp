@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "pattern_simd.h"
+
 namespace masstools {
 
 void* PeakAllocator::allocate(std::size_t bytes)
@@ -84,10 +86,11 @@ struct WorkPattern {
     std::int32_t window_high = 0;
 };
 
-// The current pattern, a scratch array for the next one, and room for sorted contributions;
-// the arrays are kept from atom to atom and swapped rather than allocated anew.
+// The current pattern, a scratch array for the next one, and room for sorted contributions
+// and for the lane-parallel fold; the arrays are kept from atom to atom and swapped rather
+// than allocated anew.
 struct Builder {
-    explicit Builder(PeakAllocator& a) : allocator(a) {}
+    explicit Builder(PeakAllocator& a) : allocator(a), kernels(detail::fold_kernels(detail::fold_level())) {}
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
     ~Builder()
@@ -95,6 +98,8 @@ struct Builder {
         allocator.release(pattern.peaks);
         release(scratch);
         release(contributions);
+        release(source);
+        release(sums);
     }
 
     PeakAllocator& allocator;
@@ -102,6 +107,11 @@ struct Builder {
     std::size_t pattern_capacity = 0;
     Buffer<Peak> scratch;
     Buffer<Contribution> contributions;
+    // Null when every pattern takes the slot-by-slot fold.
+    const detail::FoldKernels* kernels;
+    Buffer<double> source;        // the live intensities, widened once for all isotopes
+    bool source_current = false;  // source holds those of the current pattern
+    Buffer<float> sums;           // the slots of lo..hi, masses implied
 
     template <typename T>
     void release(Buffer<T>& buffer)
@@ -183,10 +193,70 @@ struct Builder {
         return true;
     }
 
+    // Live peaks at consecutive masses reach, from isotope j, the consecutive slots from
+    // its offset on: the fold runs over whole vectors of peaks, isotopes still outside in
+    // order, so every slot receives the same contributions in the same order.
+    bool consecutive() const
+    {
+        return pattern.peaks[pattern.peak_count - 1].mass - pattern.peaks[0].mass == pattern.peak_count - 1;
+    }
+
+    // fold_dense and finish over vectors of slots. slot_count = hi - lo + 1.
+    bool fold_lanes(const AtomKind& kind, std::int32_t lo, std::size_t slot_count, std::int32_t low, std::int32_t high)
+    {
+        const std::size_t n = static_cast<std::size_t>(pattern.peak_count);
+        if (!reserve(sums, slot_count) || !reserve(scratch, slot_count))
+            return false;
+        if (!source_current) {
+            if (!reserve(source, n))
+                return false;
+            kernels->widen(pattern.peaks, n, source.items);
+        }
+        // The first isotope finds its slots cleared; the others find the rest cleared.
+        const std::size_t first = static_cast<std::size_t>(kind.isotopes[0].mass - kind.lightest);
+        std::fill_n(sums.items, first, 0.0f);
+        std::fill_n(sums.items + first + n, slot_count - first - n, 0.0f);
+        float max = 0.0f;  // of the slots that the last isotope reaches, which it leaves final
+        std::size_t offset = 0;
+        for (std::int32_t j = 0; j < kind.isotope_count; ++j) {
+            const Isotope isotope = kind.isotopes[j];
+            offset = static_cast<std::size_t>(isotope.mass - kind.lightest);
+            max = (j == 0 ? kernels->fold_cleared : kernels->fold)(sums.items + offset, source.items, n,
+                                                                  static_cast<double>(isotope.abundance));
+        }
+        // The other slots: for a sorted list, those below the heaviest isotope's. No maximum
+        // is NaN, so they combine in any order.
+        for (const float other : {kernels->maximum(sums.items, offset),
+                                  kernels->maximum(sums.items + offset + n, slot_count - offset - n)})
+            max = other > max ? other : max;
+        const float empty = static_cast<float>(static_cast<double>(0.0f) / max);
+        if (empty < INTENSITY_FLOOR) {
+            // The fold is done with source: it takes the next atom's intensities.
+            source_current = false;
+            if (!reserve(source, slot_count))
+                return false;
+            adopt_scratch(kernels->normalise(sums.items, slot_count, max, lo, scratch.items, source.items), low, high);
+            source_current = true;
+            return true;
+        }
+        for (std::size_t i = 0; i < slot_count; ++i)
+            scratch.items[i] = Peak{lo + static_cast<std::int32_t>(i), sums.items[i]};
+        return keep_whole_window(slot_count, low, high, max, empty);
+    }
+
+    // The first kept peaks of scratch become the pattern with window low..high.
+    void adopt_scratch(std::size_t kept, std::int32_t low, std::int32_t high)
+    {
+        std::swap(pattern.peaks, scratch.items);
+        std::swap(pattern_capacity, scratch.capacity);
+        pattern = WorkPattern{pattern.peaks, static_cast<std::int32_t>(kept), low, high};
+    }
+
     // Normalises and prunes the slot_count ascending slots in scratch, which become the
     // pattern with window low..high. Every slot of the window that is not in scratch holds 0.
     bool finish(std::size_t slot_count, std::int32_t low, std::int32_t high)
     {
+        source_current = false;
         Peak* slots = scratch.items;
         // Slots outside scratch hold 0, which never exceeds the maximum so far.
         float max = 0.0f;
@@ -203,9 +273,7 @@ struct Builder {
                 if (!(q < INTENSITY_FLOOR))
                     slots[kept++] = Peak{slots[i].mass, q};
             }
-            std::swap(pattern.peaks, scratch.items);
-            std::swap(pattern_capacity, scratch.capacity);
-            pattern = WorkPattern{pattern.peaks, static_cast<std::int32_t>(kept), low, high};
+            adopt_scratch(kept, low, high);
             return true;
         }
         return keep_whole_window(slot_count, low, high, max, empty);
@@ -215,6 +283,7 @@ struct Builder {
     // standing: the pattern is the whole window, as wide as its peaks.
     bool keep_whole_window(std::size_t slot_count, std::int32_t low, std::int32_t high, float max, float empty)
     {
+        source_current = false;
         const std::size_t n = static_cast<std::size_t>(std::int64_t{high} - low + 1);
         Peak* peaks = static_cast<Peak*>(allocator.allocate(n * sizeof(Peak)));
         if (peaks == nullptr)
@@ -248,6 +317,8 @@ struct Builder {
         const std::int64_t contribution_count = std::int64_t{pattern.peak_count} * kind.isotope_count;
         std::size_t slot_count = static_cast<std::size_t>(span);
         if (span <= SLOTS_PER_CONTRIBUTION * contribution_count + SMALL_SPAN) {
+            if (kernels != nullptr && consecutive())
+                return fold_lanes(kind, lo, slot_count, low, high);
             if (!fold_dense(kind, lo, slot_count))
                 return false;
         } else if (!fold_sparse(kind, slot_count)) {
