@@ -6,9 +6,9 @@ namespace masstools::cli {
 
 namespace {
 
-ScanResult found(const OptionSpec* spec, const char* arg)
+ScanResult found(const OptionEntry* entry, const char* arg)
 {
-    return {ScanStatus::option, spec, arg};
+    return {ScanStatus::option, entry, arg};
 }
 
 // Control bytes in a typed name would break the message over lines or drive the
@@ -24,7 +24,7 @@ std::string printable(std::string_view text)
 
 }  // namespace
 
-OptionScanner::OptionScanner(int argc, char* const argv[], std::span<const OptionSpec> table,
+OptionScanner::OptionScanner(int argc, char* const argv[], std::span<const OptionEntry> table,
                              std::FILE* err)
     : argc_(argc), argv_(argv), table_(table), err_(err)
 {
@@ -58,19 +58,20 @@ ScanResult OptionScanner::short_option()
     const char c = *cluster_++;
     if (c == '\0') {  // a lone "-"
         ++index_;
+        ended_at_dash_ = true;
         return end();
     }
 
-    const OptionSpec* spec = find_letter(c);
-    if (spec == nullptr)
+    const OptionEntry* entry = find_letter(c);
+    if (entry == nullptr)
         return short_error();
 
-    if (spec->arg == OptionArg::none) {
+    if (entry->arg == OptionArg::none) {
         if (*cluster_ == '\0') {
             ++index_;
             cluster_ = nullptr;
         }
-        return found(spec, nullptr);
+        return found(entry, nullptr);
     }
 
     ++index_;
@@ -82,7 +83,7 @@ ScanResult OptionScanner::short_option()
     else
         return short_error();
     cluster_ = nullptr;
-    return found(spec, arg);
+    return found(entry, arg);
 }
 
 ScanResult OptionScanner::long_option(const char* text)
@@ -91,38 +92,38 @@ ScanResult OptionScanner::long_option(const char* text)
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
 
-    const OptionSpec* spec = find_long(name);
-    if (spec == nullptr)
+    const OptionEntry* entry = find_long(name);
+    if (entry == nullptr)
         return long_error(nullptr, "unknown option '--", name, "'");
 
-    if (spec->arg == OptionArg::none) {
+    if (entry->arg == OptionArg::none) {
         if (equals != std::string_view::npos)
-            return long_error(spec, "option '--", name, "' takes no argument");
+            return long_error(entry, "option '--", name, "' takes no argument");
         ++index_;
-        return found(spec, nullptr);
+        return found(entry, nullptr);
     }
 
     ++index_;
     if (equals != std::string_view::npos)
-        return found(spec, text + 2 + equals + 1);
+        return found(entry, text + 2 + equals + 1);
     if (index_ < argc_)
-        return found(spec, argv_[index_++]);
-    return long_error(spec, "option '--", name, "' needs an argument");
+        return found(entry, argv_[index_++]);
+    return long_error(entry, "option '--", name, "' needs an argument");
 }
 
-const OptionSpec* OptionScanner::find_letter(char letter) const
+const OptionEntry* OptionScanner::find_letter(char letter) const
 {
-    for (const OptionSpec& spec : table_)
-        if (spec.letter != 0 && spec.letter == letter)
-            return &spec;
+    for (const OptionEntry& entry : table_)
+        if (entry.letter != 0 && entry.letter == letter)
+            return &entry;
     return nullptr;
 }
 
-const OptionSpec* OptionScanner::find_long(std::string_view name) const
+const OptionEntry* OptionScanner::find_long(std::string_view name) const
 {
-    for (const OptionSpec& spec : table_)
-        if (!spec.long_name.empty() && spec.long_name == name)
-            return &spec;
+    for (const OptionEntry& entry : table_)
+        if (!entry.long_name.empty() && entry.long_name == name)
+            return &entry;
     return nullptr;
 }
 
@@ -142,7 +143,7 @@ ScanResult OptionScanner::short_error()
     return {ScanStatus::error, nullptr, nullptr};
 }
 
-ScanResult OptionScanner::long_error(const OptionSpec* spec, const char* before,
+ScanResult OptionScanner::long_error(const OptionEntry* entry, const char* before,
                                      std::string_view name, const char* after)
 {
     const std::string_view program = argc_ > 0 && argv_[0] != nullptr && argv_[0][0] != '\0'
@@ -151,31 +152,31 @@ ScanResult OptionScanner::long_error(const OptionSpec* spec, const char* before,
     std::string line = printable(program) + ": " + before + printable(name) + after + "\n";
     std::fputs(line.c_str(), err_);
     finished_ = ScanStatus::error;
-    return {ScanStatus::error, spec, nullptr};
+    return {ScanStatus::error, entry, nullptr};
 }
 
-std::string format_option_help(std::span<const OptionSpec> table, int indent, int width)
+std::string format_option_help(std::span<const OptionEntry> table, int indent, int width)
 {
     std::string text;
-    for (const OptionSpec& spec : table) {
-        if (spec.help.empty())
+    for (const OptionEntry& entry : table) {
+        if (entry.help.empty())
             continue;
         std::string head;
-        if (spec.letter != 0) {
-            head = {'-', spec.letter};
+        if (entry.letter != 0) {
+            head = {'-', entry.letter};
         } else {
             head = "--";
-            head += spec.long_name;
+            head += entry.long_name;
         }
-        if (!spec.arg_name.empty()) {
+        if (!entry.arg_name.empty()) {
             head += ' ';
-            head += spec.arg_name;
+            head += entry.arg_name;
         }
         text.append(static_cast<std::size_t>(std::max(indent, 0)), ' ');
         text += head;
         const std::size_t column = static_cast<std::size_t>(std::max(width, 0));
         text.append(head.size() < column ? column - head.size() : 1, ' ');
-        text += spec.help;
+        text += entry.help;
         text += '\n';
     }
     return text;

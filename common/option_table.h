@@ -11,7 +11,7 @@ namespace masstools::cli {
 
 enum class OptionArg { none, required };
 
-struct OptionSpec {
+struct OptionEntry {
     char letter;                 // 0 for an option that has only a long form
     std::string_view long_name;  // without the leading "--"; empty for a letter only
     OptionArg arg;
@@ -21,11 +21,11 @@ struct OptionSpec {
 
 enum class ScanStatus { option, end, error };
 
-// spec: the option found; for an error, the entry concerned when the name was known
+// entry: the option found; for an error, the entry concerned when the name was known
 // (--help=x, a missing argument), otherwise null. arg: the option's argument, or null.
 struct ScanResult {
     ScanStatus status;
-    const OptionSpec* spec;
+    const OptionEntry* entry;
     const char* arg;
 };
 
@@ -41,36 +41,40 @@ struct ScanResult {
 // All state lives in the object; argv and table must outlive it.
 class OptionScanner {
 public:
-    OptionScanner(int argc, char* const argv[], std::span<const OptionSpec> table, std::FILE* err);
+    OptionScanner(int argc, char* const argv[], std::span<const OptionEntry> table, std::FILE* err);
 
     ScanResult next();
 
     // The next argument to examine; after the end, the index of the first operand.
     int index() const { return index_; }
 
+    // True once the options ended at a lone "-", which a program may take as standard input.
+    bool ended_at_dash() const { return ended_at_dash_; }
+
 private:
     ScanResult short_option();
     ScanResult long_option(const char* text);
-    const OptionSpec* find_letter(char letter) const;
-    const OptionSpec* find_long(std::string_view name) const;
+    const OptionEntry* find_letter(char letter) const;
+    const OptionEntry* find_long(std::string_view name) const;
     ScanResult end();
     ScanResult short_error();
-    ScanResult long_error(const OptionSpec* spec, const char* before, std::string_view name,
+    ScanResult long_error(const OptionEntry* entry, const char* before, std::string_view name,
                           const char* after);
 
     int argc_;
     char* const* argv_;
-    std::span<const OptionSpec> table_;
+    std::span<const OptionEntry> table_;
     std::FILE* err_;
     int index_ = 1;
     const char* cluster_ = nullptr;  // next letter inside an open cluster such as -hv
     ScanStatus finished_ = ScanStatus::option;  // end or error once the scan is over
+    bool ended_at_dash_ = false;
 };
 
 // Help lines for every entry with help text, in table order: indent blanks, then "-x"
 // (or "--name" for an option with only a long form) followed by " arg_name" when it has
 // one, padded with blanks to width columns (at least one blank), then the help text and
 // a line end.
-std::string format_option_help(std::span<const OptionSpec> table, int indent, int width);
+std::string format_option_help(std::span<const OptionEntry> table, int indent, int width);
 
 }  // namespace masstools::cli

@@ -21,7 +21,7 @@ int emfind_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
                 Program program = Program::emfind);
 
 // The options of both programs, in the order of the help screen.
-std::span<const masstools::cli::OptionSpec> emfind_options();
+std::span<const masstools::cli::OptionEntry> emfind_options();
 
 // Cuts line at its first carriage return or line feed; returns the remaining length.
 std::size_t strip_line_end(char* line);

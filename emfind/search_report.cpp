@@ -6,17 +6,33 @@ namespace emfind {
 
 using masstools::COMP_ELEMENTS;
 
+void print_composition_line(const masstools::ElementRanges& ranges, std::FILE* out)
+{
+    std::fputs("Composition\t", out);
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+        if (ranges[i].max > 0)
+            std::fprintf(out, "%.*s:%d-%d ", static_cast<int>(COMP_ELEMENTS[i].symbol.size()),
+                         COMP_ELEMENTS[i].symbol.data(), ranges[i].min, ranges[i].max);
+    std::fputs("\n", out);
+}
+
+void print_summary(const masstools::SearchSummary& summary, std::FILE* out)
+{
+    if (summary.found == 0)
+        std::fprintf(out, "No matching combination found in %6.0f seconds.\n", summary.seconds);
+    else
+        std::fprintf(out, "\n%llu formulas found in %6.0f seconds by evaluating %llu formulae.\n",
+                     static_cast<unsigned long long>(summary.found), summary.seconds,
+                     static_cast<unsigned long long>(summary.evaluated));
+    std::fputs("RDBs are overloaded to maximum valence values (N=3,P=5,S=6).\n", out);
+}
+
 void TextReportSink::begin(const masstools::SearchRequest& request)
 {
     std::fputs("\n", out_);
     if (!comment_.empty())
         std::fprintf(out_, "Text      \t%s\n", comment_.c_str());
-    std::fputs("Composition\t", out_);
-    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
-        if (request.ranges[i].max > 0)
-            std::fprintf(out_, "%.*s:%d-%d ", static_cast<int>(COMP_ELEMENTS[i].symbol.size()),
-                         COMP_ELEMENTS[i].symbol.data(), request.ranges[i].min, request.ranges[i].max);
-    std::fputs("\n", out_);
+    print_composition_line(request.ranges, out_);
     std::fprintf(out_, "Tol (mmu)\t%.1f\n", request.tolerance_mmu);
     std::fprintf(out_, "Measured\t%.4f\n", request.measured);
     std::fprintf(out_, "Charge  \t%+.1f\n", request.charge);
@@ -34,13 +50,7 @@ void TextReportSink::candidate(const masstools::SearchRequest& request, const ma
 
 void TextReportSink::end(const masstools::SearchRequest&, const masstools::SearchSummary& summary)
 {
-    if (summary.found == 0)
-        std::fprintf(out_, "No matching combination found in %6.0f seconds.\n", summary.seconds);
-    else
-        std::fprintf(out_, "\n%llu formulas found in %6.0f seconds by evaluating %llu formulae.\n",
-                     static_cast<unsigned long long>(summary.found), summary.seconds,
-                     static_cast<unsigned long long>(summary.evaluated));
-    std::fputs("RDBs are overloaded to maximum valence values (N=3,P=5,S=6).\n", out_);
+    print_summary(summary, out_);
 }
 
 }  // namespace emfind

@@ -15,11 +15,11 @@ namespace {
 
 using masstools::cli::OptionArg;
 using masstools::cli::OptionScanner;
-using masstools::cli::OptionSpec;
+using masstools::cli::OptionEntry;
 using masstools::cli::ScanResult;
 using masstools::cli::ScanStatus;
 
-constexpr OptionSpec TABLE[] = {
+constexpr OptionEntry TABLE[] = {
     {'h', "help", OptionArg::none, "", "This Help screen."},
     {'v', "version", OptionArg::none, "", "Display version information."},
     {'f', "fractional", OptionArg::none, "", ""},
@@ -72,11 +72,11 @@ void check_result(const ScanResult& r, const std::vector<std::string>& args)
 {
     if (r.status != ScanStatus::option) {
         check(r.arg == nullptr);
-        check(r.spec == nullptr || (r.spec >= std::begin(TABLE) && r.spec < std::end(TABLE)));
+        check(r.entry == nullptr || (r.entry >= std::begin(TABLE) && r.entry < std::end(TABLE)));
         return;
     }
-    check(r.spec >= std::begin(TABLE) && r.spec < std::end(TABLE));
-    if (r.spec->arg == OptionArg::required)
+    check(r.entry >= std::begin(TABLE) && r.entry < std::end(TABLE));
+    if (r.entry->arg == OptionArg::required)
         check(r.arg != nullptr && points_into(r.arg, args));
     else
         check(r.arg == nullptr);
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(budget-- > 0);
         r = first.next();
         const ScanResult twin = second.next();
-        check(twin.status == r.status && twin.spec == r.spec && twin.arg == r.arg);
+        check(twin.status == r.status && twin.entry == r.entry && twin.arg == r.arg);
         check(second.index() == first.index());
         check(first.index() >= index && first.index() <= argc);
         index = first.index();
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A finished scan stays finished, silently.
     const ScanResult again = first.next();
-    check(again.status == r.status && again.spec == nullptr && again.arg == nullptr);
+    check(again.status == r.status && again.entry == nullptr && again.arg == nullptr);
     check(first.index() == index);
     check(first_err.written().size() == written.size());
     return 0;

@@ -34,7 +34,7 @@ std::vector<char*> pointers(std::vector<std::string>& args)
 // Puts operand where the driver's own scanner finds the first operand, so that the run
 // ends without a search whatever ranges the options set; arguments the scanner refuses
 // are run as they are.
-void run_driver(std::vector<std::string> args, std::span<const masstools::cli::OptionSpec> options,
+void run_driver(std::vector<std::string> args, std::span<const masstools::cli::OptionEntry> options,
                 const char* operand, bool emfind)
 {
     std::vector<char*> argv = pointers(args);

@@ -1,25 +1,32 @@
 #include "isotope_driver.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "extra_element.h"
 #include "masstools/formula_parser.h"
 #include "masstools/version.h"
 #include "notices.h"
 #include "output_check.h"
+#include "pattern_data.h"
 #include "pattern_report.h"
 
 namespace isotope {
 
 namespace {
 
+using masstools::cli::Format;
 using masstools::cli::OptionArg;
-using masstools::cli::OptionSpec;
+using masstools::cli::OptionEntry;
 
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionEntry OPTIONS[] = {
     {'h', "help", OptionArg::none, "", "This Help screen."},
     {'v', "version", OptionArg::none, "", "Display version information."},
     {'f', "fractional", OptionArg::none, "", "Print fractional intensities (default: scaled to 100%)."},
+    // Not on the help screen, which stays as it always was; the manual page has it.
+    {0, "format", OptionArg::required, "name", ""},
 };
 
 constexpr const char* PROMPT = "Enter a formula (no brackets). Q to quit, E to define an extra element.\n:";
@@ -35,19 +42,99 @@ void print_version(std::FILE* out)
     std::fprintf(out, "isotope version %s. %s\n", masstools::VERSION, AUTHORS_NOTICE);
 }
 
+// Control bytes of a quoted formula would break the message over lines; they show as '?'.
+std::string printable(std::string_view text)
+{
+    std::string shown(text);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
+            c = '?';
+    return shown;
+}
+
+// Formulas outside the prompt: one operand in a data format, or a list, one a line. Each
+// formula that cannot be reported is named on err and left out.
+struct FormulaReport {
+    const char* program;
+    Format format;
+    bool fractional;
+    const masstools::ElementTable& table;
+    masstools::PeakAllocator& allocator;
+    std::FILE* out;
+    std::FILE* err;
+
+    // False when the formula was left out; where names its line, or is empty for an operand.
+    bool report(const std::string& formula, const std::string& where) const
+    {
+        const char* problem = nullptr;  // follows the quoted formula
+        // Without the extra-element dialogue, D can only mean deuterium.
+        const masstools::ParseResult parsed = masstools::parse_formula(formula, table, masstools::BareD::deuterium);
+        masstools::PatternResult result;
+        if (parsed.error == masstools::ParseError::too_long) {
+            problem = "has more than 49 terms";
+        } else if (parsed.error == masstools::ParseError::bad_formula) {
+            problem = "is a bad formula";
+        } else {
+            result = masstools::compute_pattern(parsed.formula, table, allocator);
+            if (result.error != masstools::PatternError::none)
+                problem = "has a pattern too large for the memory";
+        }
+        if (problem != nullptr) {
+            std::fprintf(err, "%s: %s%s'%s' %s%s\n", program, where.c_str(), where.empty() ? "" : ": ",
+                         printable(formula).c_str(), problem, where.empty() ? "." : "; line skipped.");
+            return false;
+        }
+        if (format == Format::text)
+            print_pattern(result.pattern, fractional, out);
+        else
+            print_pattern_data(format, formula, result.pattern, out);
+        return true;
+    }
+
+    // Every formula of in, one a line; blank lines are passed over, and so is a first line
+    // "formula", the header of a TSV column. 1 when a formula was left out or in could not
+    // be read.
+    int report_list(std::FILE* in) const
+    {
+        print_pattern_header(format, out);
+        char* buffer = nullptr;
+        std::size_t capacity = 0;
+        long line_number = 0;
+        bool skipped = false;
+        for (ssize_t n; (n = getline(&buffer, &capacity, in)) >= 0;) {
+            ++line_number;
+            std::string formula(buffer, static_cast<std::size_t>(n));
+            std::erase_if(formula, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
+            if (formula.empty() || (line_number == 1 && formula == "formula"))
+                continue;
+            if (!report(formula, "standard input line " + std::to_string(line_number)))
+                skipped = true;
+            if (output_failed(out))  // nobody reads the rest
+                break;
+        }
+        std::free(buffer);
+        if (std::ferror(in) != 0) {
+            std::fputs("Error: Cannot read standard input.\n", err);
+            return 1;
+        }
+        return skipped ? 1 : 0;
+    }
+};
+
 int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err,
                 masstools::PeakAllocator& allocator)
 {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "isotope";
     masstools::ElementTable table;
     bool fractional = false;
+    Format format = Format::text;
 
     masstools::cli::OptionScanner scanner(argc, argv, OPTIONS, err);
     for (;;) {
         const masstools::cli::ScanResult option = scanner.next();
         if (option.status == masstools::cli::ScanStatus::end)
             break;
-        const char c = option.status == masstools::cli::ScanStatus::option ? option.spec->letter : '\0';
+        const char c = option.status == masstools::cli::ScanStatus::option ? option.entry->letter : '\0';
         switch (c) {
         case 'f':
             fractional = true;
@@ -62,15 +149,36 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
         case 'v':
             print_version(out);
             return 0;
+        case '\0':
+            if (option.status == masstools::cli::ScanStatus::option && option.entry->long_name == "format") {
+                if (masstools::cli::parse_format(option.arg, format))
+                    break;
+                std::fprintf(err, "Option --format: '%s' is not text, tsv or json.\n", option.arg);
+            }
+            [[fallthrough]];
         default:
             std::fprintf(out, "'%s -h' for help.\n", program);
             return 1;
         }
     }
 
-    char line[LINE_SIZE];
     const int operand = scanner.index();
-    const bool batch = operand < argc && argv[operand] != nullptr;
+    const char* given = operand < argc && argv[operand] != nullptr ? argv[operand]
+                        : scanner.ended_at_dash()                  ? "-"
+                                                                   : nullptr;
+    const FormulaReport formulas{program, format, fractional, table, allocator, out, err};
+    // The data formats never prompt: without an operand they read a list too.
+    if ((given != nullptr && std::strcmp(given, "-") == 0) || (given == nullptr && format != Format::text))
+        return formulas.report_list(in);
+    if (given != nullptr && format != Format::text) {
+        std::string formula = given;
+        std::erase(formula, ' ');
+        print_pattern_header(format, out);
+        return formulas.report(formula, "") ? 0 : 1;
+    }
+
+    char line[LINE_SIZE];
+    const bool batch = given != nullptr;
     if (batch) {
         if (std::strlen(argv[operand]) >= LINE_SIZE) {
             std::fputs("Formula too long\n", out);
@@ -124,7 +232,7 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
 
 }  // namespace
 
-std::span<const OptionSpec> isotope_options()
+std::span<const OptionEntry> isotope_options()
 {
     return OPTIONS;
 }

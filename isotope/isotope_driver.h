@@ -15,6 +15,6 @@ int isotope_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FIL
                  masstools::PeakAllocator& allocator = masstools::heap_allocator());
 
 // The options, in the order of the help screen.
-std::span<const masstools::cli::OptionSpec> isotope_options();
+std::span<const masstools::cli::OptionEntry> isotope_options();
 
 }  // namespace isotope

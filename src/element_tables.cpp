@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace masstools {
 
@@ -141,6 +142,48 @@ constexpr std::array<Element, BUILTIN_ELEMENT_COUNT> link_builtin_elements()
 
 constexpr std::array<Element, BUILTIN_ELEMENT_COUNT> BUILTIN_ELEMENTS = link_builtin_elements();
 
+// One labelled atom for every built-in isotope, in the same order: label ref -1 - k is
+// BUILTIN_ISOTOPES[k] taken pure.
+constexpr std::size_t LABEL_COUNT = std::size(BUILTIN_ISOTOPES);
+
+struct LabelName {
+    char text[8];  // "[244Pu]" and its terminator at most
+    std::size_t size;
+};
+
+struct Labels {
+    std::array<Isotope, LABEL_COUNT> pure{};
+    std::array<LabelName, LABEL_COUNT> names{};
+    std::array<std::size_t, LABEL_COUNT> element{};  // position in BUILTIN_ELEMENTS
+};
+
+constexpr Labels make_labels()
+{
+    Labels labels;
+    std::size_t k = 0;
+    for (std::size_t e = 0; e < BUILTIN_ELEMENTS.size(); ++e) {
+        for (const Isotope& isotope : BUILTIN_ELEMENTS[e].isotopes) {
+            labels.pure[k] = Isotope{isotope.mass, 1.0f};
+            labels.element[k] = e;
+            LabelName& name = labels.names[k];
+            char digits[4] = {};
+            std::size_t n = 0;
+            for (std::int32_t m = isotope.mass; m > 0; m /= 10)
+                digits[n++] = static_cast<char>('0' + m % 10);
+            name.text[name.size++] = '[';
+            while (n > 0)
+                name.text[name.size++] = digits[--n];
+            for (const char c : BUILTIN_ELEMENTS[e].symbol)
+                name.text[name.size++] = c;
+            name.text[name.size++] = ']';
+            ++k;
+        }
+    }
+    return labels;
+}
+
+constexpr Labels LABELS = make_labels();
+
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -149,6 +192,20 @@ bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 std::span<const Element> builtin_elements()
 {
     return BUILTIN_ELEMENTS;
+}
+
+ElementRef find_label(std::string_view symbol, std::int32_t mass)
+{
+    for (std::size_t k = 0; k < LABEL_COUNT; ++k)
+        if (LABELS.pure[k].mass == mass && BUILTIN_ELEMENTS[LABELS.element[k]].symbol == symbol)
+            return -1 - static_cast<ElementRef>(k);
+    return NO_ELEMENT;
+}
+
+ElementRef deuterium_label()
+{
+    static const ElementRef ref = find_label("H", 2);
+    return ref;
 }
 
 ElementRef ElementTable::find_element(std::string_view symbol) const
@@ -164,6 +221,11 @@ ElementRef ElementTable::find_element(std::string_view symbol) const
 
 Element ElementTable::element_by_ref(ElementRef ref) const
 {
+    if (ref < 0) {
+        const std::size_t k = static_cast<std::size_t>(-1 - ref);
+        return Element{std::string_view(LABELS.names[k].text, LABELS.names[k].size),
+                       std::span<const Isotope>(&LABELS.pure[k], 1)};
+    }
     if (ref < EXTRA_REF_BASE)
         return BUILTIN_ELEMENTS[static_cast<std::size_t>(ref - 1)];
     const Extra& extra = extras_[static_cast<std::size_t>(ref - EXTRA_REF_BASE)];

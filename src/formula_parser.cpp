@@ -6,7 +6,18 @@ namespace masstools {
 
 namespace {
 
-enum class ParseState { start, one_letter, count, two_letters };
+// A term is a symbol (one_letter, then two_letters once read) or a label ([13C], or 13C at
+// the start or after a full stop, as emfind prints its rows), then an optional count. A full
+// stop may follow any term; after it comes the next term or the end.
+enum class ParseState {
+    start,
+    one_letter,
+    count,
+    two_letters,  // also a complete label: the term's element is known
+    after_stop,
+    mass_number,  // digits of a label, inside brackets or before its symbol
+    label_symbol, // letters of a label inside brackets, up to ']'
+};
 
 // The classes of the default locale, spelled out so bytes above 127 are always "other".
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -28,7 +39,7 @@ bool masses_fit(const Formula& f, const ElementTable& table)
 
 }  // namespace
 
-ParseResult parse_formula(std::string_view text, const ElementTable& table)
+ParseResult parse_formula(std::string_view text, const ElementTable& table, BareD bare_d)
 {
     ParseResult result;
     Formula& f = result.formula;
@@ -36,50 +47,86 @@ ParseResult parse_formula(std::string_view text, const ElementTable& table)
     char symbol[3] = "";
     ElementRef ref = NO_ELEMENT;
     std::int32_t count = 0;
+    std::int32_t mass_number = 0;  // of the label being read; 0 for a plain symbol
+    bool bracketed = false;
     auto fail = [&](ParseError error) {
         result.error = error;
         return result;
     };
-    // The held term is complete: store it and hold c as the next one-letter symbol.
-    // False at the 50th term.
-    auto hold_next = [&](std::int32_t atoms, char c) {
+    // The element the held symbol names: a label when a mass number came first.
+    auto resolve = [&] {
+        if (mass_number != 0)
+            ref = find_label(symbol, mass_number);
+        else if ((ref = table.find_element(symbol)) == NO_ELEMENT && bare_d == BareD::deuterium && symbol[0] == 'D' &&
+                 symbol[1] == '\0')
+            ref = deuterium_label();
+        return ref != NO_ELEMENT;
+    };
+    // The held term is complete: store it. False at the 50th term.
+    auto store = [&](std::int32_t atoms) {
         f.terms.push_back(FormulaTerm{ref, atoms});
+        return f.terms.size() <= MAX_FORMULA_TERMS;
+    };
+    auto hold_symbol = [&](char c) {
         symbol[0] = c;
         symbol[1] = '\0';
         state = ParseState::one_letter;
-        return f.terms.size() <= MAX_FORMULA_TERMS;
+    };
+    auto start_label = [&](bool in_brackets, std::int32_t digit) {
+        mass_number = digit;
+        bracketed = in_brackets;
+        state = ParseState::mass_number;
+    };
+    // Whatever may follow a complete term: the next one, or a full stop. False when c
+    // cannot follow; error tells whether the store reached the 50th term.
+    auto next_term = [&](std::int32_t atoms, char c, ParseError& error) {
+        if (!is_upper(c) && c != '.' && c != '[')
+            return false;
+        if (!store(atoms)) {
+            error = ParseError::too_long;
+            return false;
+        }
+        mass_number = 0;
+        if (is_upper(c))
+            hold_symbol(c);
+        else if (c == '.')
+            state = ParseState::after_stop;
+        else
+            start_label(true, 0);
+        return true;
     };
 
     for (const char c : text) {
         if (c == '\r' || c == '\n')
             continue;
+        ParseError error = ParseError::bad_formula;
         switch (state) {
         case ParseState::start:
-            if (!is_upper(c))
+        case ParseState::after_stop:
+            if (is_upper(c))
+                hold_symbol(c);
+            else if (c == '[')
+                start_label(true, 0);
+            else if (is_digit(c) && c != '0')
+                start_label(false, c - '0');
+            else
                 return fail(ParseError::bad_formula);
-            symbol[0] = c;
-            symbol[1] = '\0';
-            state = ParseState::one_letter;
             break;
         case ParseState::one_letter:
             if (is_digit(c)) {
-                if ((ref = table.find_element(symbol)) == NO_ELEMENT)
+                if (!resolve())
                     return fail(ParseError::bad_formula);
                 count = c - '0';
                 state = ParseState::count;
             } else if (is_lower(c)) {
                 symbol[1] = c;
                 symbol[2] = '\0';
-                if ((ref = table.find_element(symbol)) == NO_ELEMENT)
+                if (!resolve())
                     return fail(ParseError::bad_formula);
                 state = ParseState::two_letters;
-            } else if (is_upper(c)) {
-                if ((ref = table.find_element(symbol)) == NO_ELEMENT)
-                    return fail(ParseError::bad_formula);
-                if (!hold_next(1, c))
-                    return fail(ParseError::too_long);
             } else {
-                return fail(ParseError::bad_formula);
+                if (!resolve() || !next_term(1, c, error))
+                    return fail(error);
             }
             break;
         case ParseState::count:
@@ -87,20 +134,39 @@ ParseResult parse_formula(std::string_view text, const ElementTable& table)
                 if (count > (INT32_MAX - (c - '0')) / 10)
                     return fail(ParseError::bad_formula);
                 count = count * 10 + (c - '0');
-            } else if (is_upper(c)) {
-                if (!hold_next(count, c))
-                    return fail(ParseError::too_long);
-            } else {
-                return fail(ParseError::bad_formula);
+            } else if (!next_term(count, c, error)) {
+                return fail(error);
             }
             break;
         case ParseState::two_letters:
             if (is_digit(c)) {
                 count = c - '0';
                 state = ParseState::count;
-            } else if (is_upper(c)) {
-                if (!hold_next(1, c))
-                    return fail(ParseError::too_long);
+            } else if (!next_term(1, c, error)) {
+                return fail(error);
+            }
+            break;
+        case ParseState::mass_number:
+            if (is_digit(c) && (mass_number != 0 || c != '0')) {
+                if (mass_number > 99999)  // no isotope is that heavy
+                    return fail(ParseError::bad_formula);
+                mass_number = mass_number * 10 + (c - '0');
+            } else if (is_upper(c) && mass_number != 0) {
+                symbol[0] = c;
+                symbol[1] = '\0';
+                state = bracketed ? ParseState::label_symbol : ParseState::one_letter;
+            } else {
+                return fail(ParseError::bad_formula);
+            }
+            break;
+        case ParseState::label_symbol:
+            if (is_lower(c) && symbol[1] == '\0') {
+                symbol[1] = c;
+                symbol[2] = '\0';
+            } else if (c == ']') {
+                if (!resolve())
+                    return fail(ParseError::bad_formula);
+                state = ParseState::two_letters;
             } else {
                 return fail(ParseError::bad_formula);
             }
@@ -108,15 +174,25 @@ ParseResult parse_formula(std::string_view text, const ElementTable& table)
         }
     }
 
-    if (state == ParseState::start)
+    switch (state) {
+    case ParseState::start:
+    case ParseState::mass_number:
+    case ParseState::label_symbol:
         return fail(ParseError::bad_formula);
-    if (state != ParseState::count)
+    case ParseState::after_stop:
+        break;  // the last term is stored
+    case ParseState::one_letter:
+        if (!resolve())
+            return fail(ParseError::bad_formula);
+        [[fallthrough]];
+    case ParseState::two_letters:
         count = 1;
-    if ((ref = table.find_element(symbol)) == NO_ELEMENT)
-        return fail(ParseError::bad_formula);
-    f.terms.push_back(FormulaTerm{ref, count});
-    if (f.terms.size() > MAX_FORMULA_TERMS)
-        return fail(ParseError::too_long);
+        [[fallthrough]];
+    case ParseState::count:
+        if (!store(count))
+            return fail(ParseError::too_long);
+        break;
+    }
     if (!masses_fit(f, table))
         return fail(ParseError::bad_formula);
     return result;

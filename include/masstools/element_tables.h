@@ -22,7 +22,8 @@ struct Element {
     std::span<const Isotope> isotopes;
 };
 
-// 0 names no element, 1..94 a built-in element (1 is H), 100 + i the i-th extra element.
+// 0 names no element, 1..94 a built-in element (1 is H), 100 + i the i-th extra element,
+// a negative ref a labelled atom (see find_label).
 using ElementRef = std::int32_t;
 inline constexpr ElementRef NO_ELEMENT = 0;
 inline constexpr ElementRef EXTRA_REF_BASE = 100;
@@ -30,6 +31,14 @@ inline constexpr int BUILTIN_ELEMENT_COUNT = 94;
 
 // The built-in elements in atomic-number order: element number k + 1 at position k.
 std::span<const Element> builtin_elements();
+
+// A labelled atom: one natural isotope of a built-in element taken pure, as in [13C] or
+// [15N]: a single mass at abundance 1, named "[<mass><symbol>]". NO_ELEMENT when the
+// element is not built in or has no natural isotope of that mass. The same for every table.
+ElementRef find_label(std::string_view symbol, std::int32_t mass);
+
+// Deuterium, [2H]: what D names with BareD::deuterium unless an extra element took the symbol.
+ElementRef deuterium_label();
 
 enum class ElementError {
     none,
@@ -46,8 +55,8 @@ public:
     // The element with exactly this symbol (case-sensitive), built-in ones first; NO_ELEMENT if none.
     ElementRef find_element(std::string_view symbol) const;
 
-    // The element that a non-zero ref of this table names. The view stays valid until the
-    // next add_extra_element.
+    // The element that a non-zero ref of this table names (a label's view is valid for the
+    // whole run). The view of an extra element stays valid until the next add_extra_element.
     Element element_by_ref(ElementRef ref) const;
 
     Isotope first_isotope(ElementRef ref) const;

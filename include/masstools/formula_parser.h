@@ -1,4 +1,7 @@
-// Chemical formulas without brackets, such as C6H12O6, as an ordered list of terms.
+// Chemical formulas such as C6H12O6 as an ordered list of terms, with labelled atoms:
+// [13C], [15N] or any [<mass><symbol>] of a natural isotope of a built-in element, and the
+// dotted form emfind prints, C7.H8.N4.O2. or 13C2.H6. (a full stop after a term, and a label
+// without brackets at the start or after a full stop).
 #pragma once
 
 #include <cstdint>
@@ -33,8 +36,13 @@ struct ParseResult {
     Formula formula;  // on an error, the terms stored before the fault
 };
 
-// Reads text up to its end (carriage returns and line feeds anywhere are skipped).
-ParseResult parse_formula(std::string_view text, const ElementTable& table);
+// What D names when no extra element has that symbol: nothing, as at isotope's prompt,
+// where users define D themselves; or deuterium, [2H], as in the data formats.
+enum class BareD { unknown, deuterium };
+
+// Reads text up to its end (carriage returns and line feeds anywhere are skipped). Text
+// without labels and full stops reads as it always has.
+ParseResult parse_formula(std::string_view text, const ElementTable& table, BareD bare_d = BareD::unknown);
 
 // Removes every blank (only ' ', not tabs) from text in place; returns its new length.
 std::size_t remove_spaces(char* text);

@@ -6,5 +6,6 @@
 #include "masstools/element_tables.h"
 #include "masstools/formula_parser.h"
 #include "masstools/formula_rules.h"
+#include "masstools/formula_text.h"
 #include "masstools/pattern.h"
 #include "masstools/version.h"

@@ -13,8 +13,8 @@
 //
 // A "prog:" line between cases names the program of the cases after it. A section
 // header ending in " noeol" drops the line end of its last line. Lines of the file outside a
-// case that begin with '#' are comments. The seconds of a search summary are the only figure
-// that is normalised.
+// case that begin with '#' are comments. The seconds of a search summary and the milliseconds
+// of a JSON search ("elapsed_ms") are the only figures that are normalised.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -295,6 +295,22 @@ std::string normalise_seconds(std::string s)
     return s;
 }
 
+// "elapsed_ms":0.0123 -> "elapsed_ms":0
+std::string normalise_milliseconds(std::string s)
+{
+    const std::string lead = "\"elapsed_ms\":";
+    size_t pos = 0;
+    while ((pos = s.find(lead, pos)) != std::string::npos) {
+        const size_t start = pos + lead.size();
+        size_t end = start;
+        while (end < s.size() && std::strchr("0123456789.e+-", s[end]) != nullptr && s[end] != '\0')
+            ++end;
+        s.replace(start, end - start, "0");
+        pos = start;
+    }
+    return s;
+}
+
 void show_difference(const char* what, const std::string& expected, const std::string& actual)
 {
     size_t i = 0;
@@ -342,8 +358,8 @@ int main(int argc, char** argv)
         for (const auto& [name, text] : c.files)
             write_file(workdir + "/" + name, text);
         const Outcome o = run(bindir, c, workdir);
-        const std::string out = normalise_seconds(o.out);
-        const std::string expected_out = normalise_seconds(c.stdout_text);
+        const std::string out = normalise_milliseconds(normalise_seconds(o.out));
+        const std::string expected_out = normalise_milliseconds(normalise_seconds(c.stdout_text));
         const bool ok = out == expected_out && o.err == c.stderr_text && o.status == std::to_string(c.status);
         if (ok) {
             ++passed;

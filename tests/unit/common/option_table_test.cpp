@@ -14,7 +14,7 @@ namespace {
 using masstools::cli::format_option_help;
 using masstools::cli::OptionArg;
 using masstools::cli::OptionScanner;
-using masstools::cli::OptionSpec;
+using masstools::cli::OptionEntry;
 using masstools::cli::ScanResult;
 using masstools::cli::ScanStatus;
 
@@ -22,7 +22,7 @@ constexpr auto NONE = OptionArg::none;
 constexpr auto REQUIRED = OptionArg::required;
 
 // The letters of emfind, a few long names, and two options with only a long form.
-constexpr OptionSpec FINDER[] = {
+constexpr OptionEntry FINDER[] = {
     {'h', "help", NONE, "", ""},
     {'v', "version", NONE, "", ""},
     {'p', "", NONE, "", ""},
@@ -38,7 +38,7 @@ constexpr OptionSpec FINDER[] = {
     {0, "quiet", NONE, "", ""},
     {0, "charge", REQUIRED, "", ""},
 };
-constexpr OptionSpec ISOTOPE[] = {
+constexpr OptionEntry ISOTOPE[] = {
     {'h', "help", NONE, "", ""},
     {'v', "version", NONE, "", ""},
     {'f', "fractional", NONE, "", ""},
@@ -67,8 +67,8 @@ std::string describe(const ScanResult& r)
 {
     if (r.status == ScanStatus::error)
         return "~";
-    std::string text = r.spec->letter != 0 ? std::string(1, r.spec->letter)
-                                           : std::string(r.spec->long_name);
+    std::string text = r.entry->letter != 0 ? std::string(1, r.entry->letter)
+                                           : std::string(r.entry->long_name);
     if (r.arg != nullptr)
         text += std::string("=") + r.arg;
     return text;
@@ -77,7 +77,7 @@ std::string describe(const ScanResult& r)
 struct Case {
     const char* name;
     std::vector<const char*> args;  // after the program name
-    std::span<const OptionSpec> table;
+    std::span<const OptionEntry> table;
     std::string calls;  // each result described, joined by ' '
     int final_index;
     std::string error;  // everything written to the error stream
@@ -190,8 +190,29 @@ TEST(OptionTableScan, ErrorNamesTheEntryWhenKnown)
     const ScanResult r = scanner.next();
     std::fclose(err);
     EXPECT_EQ(r.status, ScanStatus::error);
-    EXPECT_EQ(r.spec, &FINDER[4]);
+    EXPECT_EQ(r.entry, &FINDER[4]);
     EXPECT_EQ(r.arg, nullptr);
+}
+
+// Only a lone "-" that ends the options tells the program to read standard input; one
+// taken as a value or after "--" is an ordinary argument.
+TEST(OptionTableScan, TellsWhetherALoneDashEndedTheOptions)
+{
+    struct DashCase {
+        std::vector<const char*> args;
+        bool ended_at_dash;
+    } dash_cases[] = {
+        {{"-"}, true}, {{"-p", "-", "file"}, true}, {{"--", "-"}, false}, {{"-c", "-"}, false},
+        {{"C6H6", "-"}, false}, {{}, false},
+    };
+    for (const DashCase& c : dash_cases) {
+        std::vector<std::string> storage = with_program("prog", c.args);
+        std::vector<char*> argv = pointers(storage);
+        OptionScanner scanner(static_cast<int>(storage.size()), argv.data(), FINDER, stderr);
+        while (scanner.next().status == ScanStatus::option) {
+        }
+        EXPECT_EQ(scanner.ended_at_dash(), c.ended_at_dash) << storage.size();
+    }
 }
 
 TEST(OptionTableScan, TwoScannersKeepTheirOwnPlace)
@@ -225,7 +246,7 @@ TEST(OptionTableScan, TwoScannersKeepTheirOwnPlace)
     EXPECT_EQ(second.index(), 3);
 }
 
-constexpr OptionSpec EMFIND_HELP[] = {
+constexpr OptionEntry EMFIND_HELP[] = {
     {'h', "help", NONE, "", "This Help screen."},
     {'v', "version", NONE, "", "Display version information."},
     {'t', "tolerance", REQUIRED, "tol", "Set tolerance to 'tol' mmu (default 5)."},
@@ -233,18 +254,18 @@ constexpr OptionSpec EMFIND_HELP[] = {
     {'c', "comment", REQUIRED, "txt", "Set comment to 'txt' (only useful together with '-m')."},
     {'C', "", REQUIRED, "a-b", ""},  // the element ranges are listed in a table of their own
 };
-constexpr OptionSpec ISOTOPE_HELP[] = {
+constexpr OptionEntry ISOTOPE_HELP[] = {
     {'h', "help", NONE, "", "This Help screen."},
     {'f', "fractional", NONE, "", "Print fractional intensities (default: scaled to 100%)."},
 };
-constexpr OptionSpec ODD_HELP[] = {
+constexpr OptionEntry ODD_HELP[] = {
     {0, "charge", REQUIRED, "z", "Charge state."},
     {'x', "", REQUIRED, "a-very-long-name", "Overflows its column."},
 };
 
 struct HelpCase {
     const char* name;
-    std::span<const OptionSpec> table;
+    std::span<const OptionEntry> table;
     int indent;
     int width;
     std::string expected;

@@ -1,0 +1,58 @@
+#include "data_text.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+namespace masstools::cli {
+
+namespace {
+
+template <typename T>
+void append_chars(std::string& line, T value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    line.append(text, end);
+}
+
+}  // namespace
+
+bool parse_format(std::string_view name, Format& format)
+{
+    if (name == "text")
+        format = Format::text;
+    else if (name == "tsv")
+        format = Format::tsv;
+    else if (name == "json")
+        format = Format::json;
+    else
+        return false;
+    return true;
+}
+
+void append_number(std::string& line, double value) { append_chars(line, value); }
+void append_number(std::string& line, float value) { append_chars(line, value); }
+void append_number(std::string& line, std::int64_t value) { append_chars(line, value); }
+void append_number(std::string& line, std::uint64_t value) { append_chars(line, value); }
+void append_number(std::string& line, int value) { append_chars(line, value); }
+
+void append_json_string(std::string& line, std::string_view text)
+{
+    // The library's escaping and UTF-8 check; labels are short and come once per search.
+    line += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void append_tsv_field(std::string& line, std::string_view text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += c;
+        }
+    }
+}
+
+}  // namespace masstools::cli

@@ -1,0 +1,33 @@
+// Fields of the machine-readable formats (TSV and JSON Lines), appended to a line being
+// built: numbers that read back to the same value, and text escaped for each format.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace masstools::cli {
+
+// The output formats of the programs; text is each program's classic report.
+enum class Format { text, tsv, json };
+
+// The format named by name ("text", "tsv", "json"); false for any other name.
+bool parse_format(std::string_view name, Format& format);
+
+// The fewest digits that read back to the same value, as in 180.0634, 5, -0.0013, 1e-07.
+// A float reads back to the same float. Never NaN or an infinity here: callers print those
+// as a missing value.
+void append_number(std::string& line, double value);
+void append_number(std::string& line, float value);
+void append_number(std::string& line, std::int64_t value);
+void append_number(std::string& line, std::uint64_t value);
+void append_number(std::string& line, int value);
+
+// A JSON string with its quotes; bytes that are not UTF-8 become U+FFFD.
+void append_json_string(std::string& line, std::string_view text);
+
+// A TSV field: a backslash, tab, line feed or carriage return is written \\, \t, \n or \r,
+// so a field never splits a row.
+void append_tsv_field(std::string& line, std::string_view text);
+
+}  // namespace masstools::cli

@@ -1,0 +1,199 @@
+#include "data_report.h"
+
+#include "masstools/formula_text.h"
+
+namespace emfind {
+
+namespace {
+
+using masstools::COMP_ELEMENTS;
+using masstools::cli::append_json_string;
+using masstools::cli::append_number;
+using masstools::cli::append_tsv_field;
+using masstools::cli::Format;
+
+double deviation_mmu(const masstools::SearchRequest& request, const masstools::Candidate& candidate)
+{
+    return (request.measured - candidate.mass) * 1000;
+}
+
+// Parts per million of the calculated mass; none for a calculated mass of 0.
+bool deviation_ppm(const masstools::SearchRequest& request, const masstools::Candidate& candidate, double& ppm)
+{
+    if (candidate.mass == 0.0)
+        return false;
+    ppm = (request.measured - candidate.mass) / candidate.mass * 1e6;
+    return true;
+}
+
+void write(const std::string& text, std::FILE* out)
+{
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+}  // namespace
+
+void TsvReportSink::set_label(std::string label)
+{
+    label_.clear();
+    append_tsv_field(label_, label);
+}
+
+void TsvReportSink::begin(const masstools::SearchRequest& request)
+{
+    // Every row of the search starts with the label and the measured mass.
+    prefix_ = label_;
+    prefix_ += '\t';
+    append_number(prefix_, request.measured);
+    prefix_ += '\t';
+}
+
+void TsvReportSink::candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate)
+{
+    if (!list_candidates_)
+        return;
+    row_ = prefix_;
+    row_ += masstools::hill_formula(candidate.counts);
+    for (const int count : candidate.counts) {
+        row_ += '\t';
+        append_number(row_, count);
+    }
+    row_ += '\t';
+    append_number(row_, candidate.rdb);
+    row_ += '\t';
+    append_number(row_, candidate.mass);
+    row_ += '\t';
+    append_number(row_, deviation_mmu(request, candidate));
+    row_ += '\t';
+    double ppm = 0.0;
+    if (deviation_ppm(request, candidate, ppm))
+        append_number(row_, ppm);
+    row_ += '\n';
+    write(row_, out_);
+}
+
+void TsvReportSink::end(const masstools::SearchRequest&, const masstools::SearchSummary& summary)
+{
+    if (list_candidates_)
+        return;
+    row_ = prefix_;
+    append_number(row_, summary.found);
+    row_ += '\t';
+    append_number(row_, summary.evaluated);
+    row_ += '\n';
+    write(row_, out_);
+}
+
+void JsonReportSink::set_label(std::string label)
+{
+    label_.clear();
+    append_json_string(label_, label);
+}
+
+void JsonReportSink::begin(const masstools::SearchRequest& request)
+{
+    line_ = "{\"label\":";
+    line_ += label_;
+    line_ += ",\"measured\":";
+    append_number(line_, request.measured);
+    line_ += ",\"tolerance_mmu\":";
+    append_number(line_, request.tolerance_mmu);
+    line_ += ",\"charge\":";
+    append_number(line_, request.charge);
+    line_ += ",\"ranges\":{";
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        line_ += i == 0 ? "\"" : ",\"";
+        line_ += COMP_ELEMENTS[i].symbol;
+        line_ += "\":[";
+        append_number(line_, request.ranges[i].min);
+        line_ += ',';
+        append_number(line_, request.ranges[i].max);
+        line_ += ']';
+    }
+    line_ += '}';
+    if (list_candidates_)
+        line_ += ",\"candidates\":[";
+    first_candidate_ = true;
+}
+
+void JsonReportSink::candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate)
+{
+    if (!list_candidates_)
+        return;
+    line_ += first_candidate_ ? "{\"formula\":\"" : ",{\"formula\":\"";
+    first_candidate_ = false;
+    line_ += masstools::hill_formula(candidate.counts);
+    line_ += "\",\"counts\":{";
+    bool first = true;
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        if (candidate.counts[i] == 0)
+            continue;
+        line_ += first ? "\"" : ",\"";
+        first = false;
+        line_ += COMP_ELEMENTS[i].symbol;
+        line_ += "\":";
+        append_number(line_, candidate.counts[i]);
+    }
+    line_ += "},\"rdb\":";
+    append_number(line_, candidate.rdb);
+    line_ += ",\"mass\":";
+    append_number(line_, candidate.mass);
+    line_ += ",\"delta_mmu\":";
+    append_number(line_, deviation_mmu(request, candidate));
+    line_ += ",\"delta_ppm\":";
+    double ppm = 0.0;
+    if (deviation_ppm(request, candidate, ppm))
+        append_number(line_, ppm);
+    else
+        line_ += "null";
+    line_ += '}';
+}
+
+void JsonReportSink::end(const masstools::SearchRequest&, const masstools::SearchSummary& summary)
+{
+    if (list_candidates_)
+        line_ += ']';
+    line_ += ",\"found\":";
+    append_number(line_, summary.found);
+    line_ += ",\"evaluated\":";
+    append_number(line_, summary.evaluated);
+    line_ += ",\"elapsed_ms\":";
+    append_number(line_, summary.elapsed_ms);
+    line_ += "}\n";
+    write(line_, out_);
+    line_.clear();
+}
+
+void print_header(Format format, bool list_candidates, std::FILE* out)
+{
+    if (format != Format::tsv)
+        return;
+    std::string header = "label\tmeasured";
+    if (list_candidates) {
+        header += "\tformula";
+        for (const auto& row : COMP_ELEMENTS) {
+            header += '\t';
+            header += row.symbol;
+        }
+        header += "\trdb\tmass\tdelta_mmu\tdelta_ppm";
+    } else {
+        header += "\tfound\tevaluated";
+    }
+    header += '\n';
+    write(header, out);
+}
+
+std::unique_ptr<LabelledSink> make_report_sink(Format format, bool list_candidates, std::FILE* out)
+{
+    switch (format) {
+    case Format::tsv:
+        return std::make_unique<TsvReportSink>(out, list_candidates);
+    case Format::json:
+        return std::make_unique<JsonReportSink>(out, list_candidates);
+    case Format::text:
+        break;
+    }
+    return std::make_unique<TextReportSink>(out, list_candidates);
+}
+
+}  // namespace emfind

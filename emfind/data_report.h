@@ -1,0 +1,57 @@
+// The searches as data: TSV with one row per candidate (emfind) or per search
+// (emfind-count), and JSON Lines with one object per search. Each search is written whole
+// when it ends.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "data_text.h"
+#include "search_report.h"
+
+namespace emfind {
+
+// TSV rows; the header row comes once per run, from print_tsv_header.
+class TsvReportSink final : public LabelledSink {
+public:
+    TsvReportSink(std::FILE* out, bool list_candidates) : out_(out), list_candidates_(list_candidates) {}
+
+    void set_label(std::string label) override;
+    void begin(const masstools::SearchRequest& request) override;
+    void candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate) override;
+    void end(const masstools::SearchRequest& request, const masstools::SearchSummary& summary) override;
+
+private:
+    std::FILE* out_;
+    bool list_candidates_;
+    std::string label_;   // escaped
+    std::string prefix_;  // the label and measured mass fields of the search's rows
+    std::string row_;
+};
+
+// One JSON object per search, on one line.
+class JsonReportSink final : public LabelledSink {
+public:
+    JsonReportSink(std::FILE* out, bool list_candidates) : out_(out), list_candidates_(list_candidates) {}
+
+    void set_label(std::string label) override;
+    void begin(const masstools::SearchRequest& request) override;
+    void candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate) override;
+    void end(const masstools::SearchRequest& request, const masstools::SearchSummary& summary) override;
+
+private:
+    std::FILE* out_;
+    bool list_candidates_;
+    std::string label_;  // as a JSON string
+    std::string line_;
+    bool first_candidate_ = true;
+};
+
+// The header row of the TSV format; nothing for the others.
+void print_header(masstools::cli::Format format, bool list_candidates, std::FILE* out);
+
+// The report of the format, writing to out.
+std::unique_ptr<LabelledSink> make_report_sink(masstools::cli::Format format, bool list_candidates, std::FILE* out);
+
+}  // namespace emfind

@@ -1,0 +1,48 @@
+// Measured pattern lists: a read list has ascending, distinct offsets other than M within
+// the limit and finite intensities of at least 0, and scores any candidate in [0, 1]; a
+// refused one names a position inside the text and keeps nothing.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "masstools/ion_types.h"
+#include "masstools/pattern_score.h"
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const masstools::PatternListResult list = masstools::parse_pattern_list(text);
+    if (list.error != masstools::PatternListError::none) {
+        check(list.peaks.empty() && list.position <= size);
+        return 0;
+    }
+    check(!list.peaks.empty());
+    for (std::size_t i = 0; i < list.peaks.size(); ++i) {
+        const masstools::RelativePeak& p = list.peaks[i];
+        check(p.offset != 0 && std::abs(p.offset) <= masstools::MAX_PATTERN_OFFSET);
+        check(std::isfinite(p.percent) && p.percent >= 0.0);
+        check(i == 0 || list.peaks[i - 1].offset < p.offset);
+    }
+    // C8H10BrLiN4O2: lithium puts a peak below M, bromine strong ones above.
+    static const masstools::IonPatternResult computed = [] {
+        masstools::ElementCounts atoms{};
+        for (const char* symbol : {"C", "C", "C", "C", "C", "C", "C", "C", "N", "N", "N", "N", "O", "O", "Br", "Li"})
+            ++atoms[static_cast<std::size_t>(masstools::find_ion_element(symbol))];
+        atoms[static_cast<std::size_t>(masstools::find_ion_element("H"))] = 10;
+        return masstools::atoms_pattern(atoms);
+    }();
+    const double score = masstools::pattern_score(computed.peaks, list.peaks);
+    check(score >= 0.0 && score <= 1.0);
+    return 0;
+}

@@ -1,0 +1,122 @@
+"""Elemental compositions of a measured mass and isotope patterns of chemical formulas.
+
+The library behind the emfind and isotope programs, called in-process; the numbers are the
+ones the programs print.
+
+    >>> import masstools
+    >>> result = masstools.find_compositions(180.0634, tolerance_mmu=5)
+    >>> [c.formula for c in result.candidates]
+    ['C7H8N4O2', 'C6H12O6']
+    >>> masstools.isotope_pattern("C6H12O6")[:2]
+    [Peak(mass=180, abundance=100.0), Peak(mass=181, abundance=7.12...)]
+"""
+
+import math
+import numbers
+import operator
+from typing import Dict, List, Mapping, NamedTuple, Optional, Tuple, Union
+
+from . import _core
+
+__all__ = ["Candidate", "SearchResult", "Peak", "find_compositions", "isotope_pattern",
+           "ELEMENTS", "DEFAULT_RANGES", "MAX_ATOM_COUNT"]
+__version__ = _core.VERSION
+
+# The finder's element rows in table order: the keys of `ranges` and of Candidate.counts.
+ELEMENTS: Tuple[str, ...] = tuple(symbol for symbol, _, _, _ in _core.ELEMENTS)
+DEFAULT_RANGES: Dict[str, Tuple[int, int]] = {
+    symbol: (low, high) for symbol, _, low, high in _core.ELEMENTS}
+MAX_ATOM_COUNT: int = _core.MAX_ATOM_COUNT
+
+
+class Candidate(NamedTuple):
+    """One composition whose ion mass lies in the window and that passes the rules."""
+    formula: str             # in Hill order, as isotope reads it: "C6H12O6", "C5[13C]H12O6"
+    counts: Dict[str, int]   # atoms of each element present, in table order
+    rdb: float               # rings plus double bonds
+    mass: float              # calculated ion mass, u
+    deviation: float         # measured minus calculated mass, mmu
+
+
+class SearchResult(NamedTuple):
+    candidates: List[Candidate]
+    found: int
+    evaluated: int           # compositions whose mass was calculated
+
+
+class Peak(NamedTuple):
+    mass: int                # nominal mass, u
+    abundance: float         # percent of the strongest peak, or share of the sum
+
+
+def _finite(name: str, value) -> float:
+    if not isinstance(value, numbers.Real):
+        raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+    number = float(value)
+    if not math.isfinite(number):
+        raise ValueError(f"{name}: {value!r} is not a finite number")
+    return number
+
+
+def _ranges(given: Optional[Mapping[str, Union[int, Tuple[int, int]]]]) -> List[Tuple[int, int]]:
+    ranges = dict(DEFAULT_RANGES)
+    for symbol, value in (given or {}).items():
+        if symbol not in ranges:
+            raise ValueError(f"ranges: unknown element {symbol!r}; the elements are "
+                             + ", ".join(ELEMENTS))
+        try:
+            bounds = (operator.index(value),) * 2
+        except TypeError:
+            bounds = tuple(value)
+        if len(bounds) != 2:
+            raise ValueError(f"ranges[{symbol!r}]: give (min, max) or one count")
+        low, high = sorted(operator.index(b) for b in bounds)  # reversed means the same, as in emfind
+        if low < 0 or high > MAX_ATOM_COUNT:
+            raise ValueError(f"ranges[{symbol!r}]: atom counts must lie between 0 and {MAX_ATOM_COUNT}")
+        ranges[symbol] = (low, high)
+    return [ranges[symbol] for symbol in ELEMENTS]
+
+
+def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
+                      ppm: Optional[float] = None,
+                      ranges: Optional[Mapping[str, Union[int, Tuple[int, int]]]] = None,
+                      charge: float = 0, ion: Optional[str] = None) -> SearchResult:
+    """Every plausible composition whose mass lies within the tolerance of `mass` (u).
+
+    The window is 5 mmu unless `tolerance_mmu` or `ppm` (of the measured mass) sets it.
+    `ranges` maps element symbols of ELEMENTS to (min, max) atom counts or one count; the
+    others keep DEFAULT_RANGES. `charge` +1 or -1 searches positive or negative ions (one
+    electron mass less or more), like emfind -p and -n. Candidates come in emfind's order.
+    `ion` is kept for ion types such as "[M+H]+"; until this module has them, any ion
+    raises NotImplementedError.
+    """
+    if ion is not None:
+        raise NotImplementedError(f"ion={ion!r}: ion types are not available yet; "
+                                  "use charge=+1 or -1 for a singly charged ion")
+    measured = _finite("mass", mass)
+    if tolerance_mmu is not None and ppm is not None:
+        raise TypeError("give tolerance_mmu or ppm, not both")
+    if ppm is not None:
+        if _finite("ppm", ppm) < 0:
+            raise ValueError(f"ppm: {ppm!r} is below 0")
+        tolerance = float(ppm) * abs(measured) * 1e-3
+    else:
+        tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu)
+    rows, found, evaluated = _core.search(measured, tolerance, _finite("charge", charge), _ranges(ranges))
+    candidates = []
+    for counts, ion_mass, rdb, formula in rows:
+        present = {ELEMENTS[i]: n for i, n in enumerate(counts) if n > 0}
+        candidates.append(Candidate(formula, present, rdb, ion_mass, (measured - ion_mass) * 1000))
+    return SearchResult(candidates, found, evaluated)
+
+
+def isotope_pattern(formula: str, fractional: bool = False) -> List[Peak]:
+    """The nominal-mass isotope pattern of `formula` (element symbols and counts, no brackets).
+
+    Abundances are percent of the strongest peak, or with `fractional` shares of the sum, as
+    isotope and isotope -f print them. Raises ValueError("Bad formula") or
+    ValueError("Formula too long") for a formula the program refuses, and MemoryError.
+    """
+    if not isinstance(formula, str):
+        raise TypeError(f"formula must be a str, not {type(formula).__name__}")
+    return [Peak(mass, abundance) for mass, abundance in _core.pattern(formula, bool(fractional))]

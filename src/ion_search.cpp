@@ -1,0 +1,108 @@
+#include "masstools/ion_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace masstools {
+
+IonSearchPlan plan_ion_search(const SearchRequest& base, const IonType& ion, double measured_mz,
+                              Tolerance tolerance)
+{
+    IonSearchPlan plan;
+    const WindowResult window = mass_window(measured_mz, tolerance);
+    if (window.error != WindowError::none) {
+        plan.error = window.error;
+        return plan;
+    }
+    IonSearch& s = plan.search;
+    s.ion = &ion;
+    s.measured_mz = measured_mz;
+    s.tolerance = tolerance;
+    s.window = window.window;
+    // neutral_mass_of increases with the m/z, so the edges map onto the edges.
+    const double lower = neutral_mass_of(ion, s.window.lower);
+    const double upper = neutral_mass_of(ion, s.window.upper);
+    const double margin = NEUTRAL_WINDOW_MARGIN + 1e-12 * std::fmax(std::fabs(lower), std::fabs(upper));
+    s.neutral = base;
+    s.neutral.charge = 0.0;
+    s.neutral.measured = 0.5 * (lower + upper);
+    s.neutral.tolerance_mmu = (0.5 * (upper - lower) + margin) * 1000;
+    if (!std::isfinite(s.neutral.measured) || !std::isfinite(s.neutral.tolerance_mmu))
+        plan.error = WindowError::not_finite;
+    return plan;
+}
+
+void IonFilterSink::begin(const SearchRequest&)
+{
+    found_ = 0;
+    inner_.begin(search_);
+}
+
+void IonFilterSink::candidate(const SearchRequest&, const Candidate& candidate)
+{
+    const IonType& ion = *search_.ion;
+    if (!ion_atoms(candidate.counts, ion))
+        return;
+    // candidate.mass is M itself: the neutral search has no charge.
+    const double mz = ion_mz(ion, candidate.mass);
+    if (!search_.window.contains(mz))
+        return;
+    ++found_;
+    inner_.candidate(search_, IonCandidate{candidate.counts, candidate.mass, candidate.rdb, mz,
+                                           deviation_mmu(search_.measured_mz, mz),
+                                           deviation_ppm(search_.measured_mz, mz)});
+}
+
+void IonFilterSink::end(const SearchRequest&, const SearchSummary& summary)
+{
+    SearchSummary filtered = summary;
+    filtered.found = found_;
+    inner_.end(search_, filtered);
+}
+
+IonSearchResult find_ion_compositions(const IonSearch& search, IonSink& sink)
+{
+    return find_ion_compositions(search, sink, SearchOptions{});
+}
+
+IonSearchResult find_ion_compositions(const IonSearch& search, IonSink& sink, const SearchOptions& options)
+{
+    IonFilterSink filter(sink, search);
+    const SearchResult neutral = find_compositions(search.neutral, filter, options);
+    IonSearchResult result;
+    result.error = neutral.error;
+    result.summary = neutral.summary;
+    result.summary.found = filter.found();
+    return result;
+}
+
+void IonMatchCollector::candidate(const IonSearch& search, const IonCandidate& c)
+{
+    matches.push_back(IonMatch{c.counts, search.ion, search.measured_mz, c.neutral_mass, c.rdb, c.mz, c.error_mmu,
+                               c.error_ppm, -1.0});
+}
+
+void order_matches(std::vector<IonMatch>& matches, CandidateOrder order)
+{
+    // NaN sorts as the largest value, so that every key is a strict weak order.
+    auto key = [](double x) { return std::isnan(x) ? HUGE_VAL : x; };
+    switch (order) {
+    case CandidateOrder::search:
+        return;
+    case CandidateOrder::score:
+        std::stable_sort(matches.begin(), matches.end(),
+                         [&](const IonMatch& a, const IonMatch& b) { return key(-a.score) < key(-b.score); });
+        return;
+    case CandidateOrder::error:
+        std::stable_sort(matches.begin(), matches.end(), [&](const IonMatch& a, const IonMatch& b) {
+            return key(std::fabs(a.error_ppm)) < key(std::fabs(b.error_ppm));
+        });
+        return;
+    case CandidateOrder::mass:
+        std::stable_sort(matches.begin(), matches.end(),
+                         [&](const IonMatch& a, const IonMatch& b) { return key(a.mz) < key(b.mz); });
+        return;
+    }
+}
+
+}  // namespace masstools

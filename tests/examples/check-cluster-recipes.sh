@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The recipes of examples/ that split a mass list across processes: GNU parallel on this
+# machine, and the split and merge of the Slurm array job (run here task by task, without
+# Slurm). Each merged output must be byte for byte the single process's.
+#
+#   check-cluster-recipes.sh BINDIR SOURCE_ROOT
+set -euo pipefail
+bindir=$(cd "$1" && pwd)
+root=$(cd "$2" && pwd)
+export PATH="$bindir:$PATH"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+same() {  # name expected actual
+  if cmp -s "$2" "$3"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $1: the merged output differs from the single run"
+    diff "$2" "$3" | head -n 10
+  fi
+}
+
+# 10,000 masses of compositions, with comments among them, ended by an empty line and lines
+# that are not read; narrow ranges keep each search short.
+awk 'BEGIN { for (i = 1; i <= 10000; i++) { if (i % 997 == 0) print "; comment " i;
+             c = 1 + i % 12; h = (i * 7) % 25; n = i % 4; o = int(i / 7) % 5;
+             printf "m%d %.4f\n", i, 12 * c + 1.0078250321 * h + 14.0030740052 * n + 15.9949146221 * o + (i % 5) / 1000 }
+             print ""; print "after 1" }' >"$work/masses.txt"
+options=(-C0-12 -H0-24 -N0-3 -O0-4 -t 2)
+emfind --format=tsv "${options[@]}" "$work/masses.txt" >"$work/single.tsv"
+[ "$(wc -l <"$work/single.tsv")" -gt 2000 ] || { echo "FAIL: too few candidates to compare"; exit 1; }
+
+LINES_PER_JOB=700 JOBS=3 bash "$root/examples/parallel-emfind.sh" "$work/masses.txt" "${options[@]}" \
+  >"$work/parallel.tsv"
+same "GNU parallel" "$work/single.tsv" "$work/parallel.tsv"
+
+# The same list as JSON Lines, read with jq: same objects but for the milliseconds.
+emfind --format=json "${options[@]}" "$work/masses.txt" | jq -c 'del(.elapsed_ms)' >"$work/single.json"
+parallel --will-cite --pipe --keep-order -N 900 emfind --format=json "${options[@]}" - \
+  < <(sed -e '/^$/,$d' "$work/masses.txt") | jq -c 'del(.elapsed_ms)' >"$work/parallel.json"
+same "GNU parallel, JSON" "$work/single.json" "$work/parallel.json"
+
+# Seven tasks of a Slurm array with ids 3..9, run one after the other.
+for id in 3 4 5 6 7 8 9; do
+  SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_MIN=3 SLURM_ARRAY_TASK_COUNT=7 SLURM_CPUS_PER_TASK=2 \
+    bash "$root/examples/slurm-emfind.sh" search "$work/masses.txt" "$work/parts" "${options[@]}"
+done
+bash "$root/examples/slurm-emfind.sh" merge "$work/parts" >"$work/slurm.tsv"
+same "Slurm array split and merge" "$work/single.tsv" "$work/slurm.tsv"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

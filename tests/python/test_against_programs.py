@@ -1,0 +1,128 @@
+"""The module's numbers are the programs' numbers: printed as the classic reports print them,
+digit for digit, and to the last bit against the programs' JSON output. Its refusals carry
+the programs' messages."""
+
+import json
+import re
+import struct
+
+import pytest
+
+import masstools
+
+CANDIDATE_LINE = re.compile(r"^(\S+)\t\t(\S+)\t(\S+)\t(\S+) mmu $")
+SUMMARY = re.compile(r"^(\d+) formulas found in +\d+ seconds by evaluating (\d+) formulae\.$")
+PEAK_LINE = re.compile(r"^ *\d+ +\S+  \|")
+GLUCOSE = 180.0634
+
+
+def emfind_report(program, args):
+    """(candidate lines, found, evaluated or None) of one emfind search."""
+    result = program("emfind", *args)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.split("\n")
+    candidates = [line for line in lines if CANDIDATE_LINE.match(line)]
+    summary = [SUMMARY.match(line) for line in lines if SUMMARY.match(line)]
+    if summary:
+        return candidates, int(summary[0].group(1)), int(summary[0].group(2))
+    assert any(line.startswith("No matching combination found") for line in lines), result.stdout
+    return candidates, 0, None
+
+
+SEARCHES = [
+    (["-m", "180.0634"], dict(mass=180.0634)),
+    (["-t", "2", "-m", "194.0804"], dict(mass=194.0804, tolerance_mmu=2)),
+    (["-p", "-m", "181.0707"], dict(mass=181.0707, charge=+1)),
+    (["-n", "-m", "179.0561"], dict(mass=179.0561, charge=-1)),
+    (["-S0-2", "-P0-1", "-m", "300.1"], dict(mass=300.1, ranges={"S": (0, 2), "P": (0, 1)})),
+    (["-S2-0", "-m", "300.1"], dict(mass=300.1, ranges={"S": (2, 0)})),
+    (["-C0-2", "-L0-4", "-m", "151.8754"], dict(mass=151.8754, ranges={"C": (0, 2), "Cl": (0, 4)})),
+    (["-t", "1", "-L0-2", "-B0-2", "-m", "313.9"],
+     dict(mass=313.9, tolerance_mmu=1, ranges={"Cl": (0, 2), "Br": (0, 2)})),
+    # Every row of the table at once, several hundred candidates in the walk's order.
+    (["-1", "0-1", "-D0-2", "-M0-1", "-A0-1", "-I0-1", "-F0-3", "-L0-2", "-B0-1", "-m", "250.1"],
+     dict(mass=250.1, ranges={"13C": (0, 1), "D": (0, 2), "15N": (0, 1), "Na": (0, 1),
+                              "Si": (0, 1), "F": (0, 3), "Cl": (0, 2), "Br": (0, 1)})),
+    (["-t", "50", "-S0-3", "-P0-2", "-m", "400.2"],
+     dict(mass=400.2, tolerance_mmu=50, ranges={"S": (0, 3), "P": (0, 2)})),
+    (["-t", repr(5 * GLUCOSE * 1e-3), "-m", "180.0634"], dict(mass=GLUCOSE, ppm=5)),
+    (["-t", "0.5", "-m", "1.5"], dict(mass=1.5, tolerance_mmu=0.5)),
+]
+
+
+@pytest.mark.parametrize("args, call", SEARCHES)
+def test_search_prints_as_emfind(program, args, call):
+    lines, found, evaluated = emfind_report(program, args)
+    result = masstools.find_compositions(**call)
+    # The classic report writes each count with a dot, in table order.
+    printed = ["".join(f"{symbol}{n}." for symbol, n in c.counts.items())
+               + f"\t\t{c.rdb:.1f}\t{c.mass:.4f}\t{c.deviation:+.1f} mmu " for c in result.candidates]
+    assert printed == lines
+    assert result.found == found == len(result.candidates)
+    if evaluated is not None:
+        assert result.evaluated == evaluated
+
+
+@pytest.mark.parametrize("args, call", SEARCHES)
+def test_search_equals_emfind_json(program, args, call):
+    result = program("emfind", "--format=json", *args)
+    assert result.returncode == 0, result.stderr
+    (report,) = [json.loads(line) for line in result.stdout.split("\n") if line]
+    module = masstools.find_compositions(**call)
+    assert (module.found, module.evaluated) == (report["found"], report["evaluated"])
+    assert [(c.formula, c.counts, c.rdb, c.mass, c.deviation) for c in module.candidates] == \
+        [(c["formula"], c["counts"], c["rdb"], c["mass"], c["delta_mmu"]) for c in report["candidates"]]
+
+
+FORMULAS = ["C6H12O6", "C8H10N4O2", "CCl4", "CH3CH2OH", "C6 H12 O6", "SnCl2", "C254H377N65O75S6",
+            "Br", "C0", "C5[13C]H12O6"]
+
+
+@pytest.mark.parametrize("formula", FORMULAS)
+@pytest.mark.parametrize("fractional", [False, True])
+def test_pattern_prints_as_isotope(program, formula, fractional):
+    result = program("isotope", *(["-f"] if fractional else []), formula)
+    assert result.returncode == 0, result.stdout
+    lines = [line for line in result.stdout.split("\n") if PEAK_LINE.match(line)]
+    number = "{:8.4f}" if fractional else "{:8.2f}"
+    printed = [f"{mass:5d}" + number.format(abundance) + "  |"
+               for mass, abundance in masstools.isotope_pattern(formula, fractional=fractional)]
+    assert printed == [line[:len(p)] for line, p in zip(lines, printed)]
+    assert len(printed) == len(lines)
+
+
+def single(value):
+    """value rounded to single precision, as the programs hold and print intensities."""
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+@pytest.mark.parametrize("formula", FORMULAS)
+def test_pattern_equals_isotope_json(program, formula):
+    result = program("isotope", "--format=json", formula)
+    assert result.returncode == 0, result.stdout
+    peaks = json.loads(result.stdout)["peaks"]
+    for fractional, key in ((False, "percent"), (True, "fraction")):
+        module = masstools.isotope_pattern(formula, fractional=fractional)
+        assert [(p.mass, p.abundance) for p in module] == [(p["mass"], single(p[key])) for p in peaks]
+
+
+@pytest.mark.parametrize("formula", ["", "Xx", "C6H12O6q", "c6", "C-1", "C2147483647", "H" * 50])
+def test_refused_formula_has_the_message_of_isotope(program, formula):
+    result = program("isotope", formula)
+    assert result.returncode == 1
+    with pytest.raises(ValueError) as refused:
+        masstools.isotope_pattern(formula)
+    assert str(refused.value) == result.stdout.split("\n")[0]
+
+
+@pytest.mark.parametrize("args, call", [
+    (["-C0-2147483647", "-m", "180"], dict(mass=180, ranges={"C": (0, 2147483647)})),
+    (["-m", "inf"], dict(mass=float("inf"))),
+    (["-t", "nan", "-m", "180"], dict(mass=180, tolerance_mmu=float("nan"))),
+])
+def test_refused_search_has_the_message_of_emfind(program, args, call):
+    result = program("emfind", *args)
+    assert result.returncode == 1
+    message = re.match(r"^Option -\w: (?:'[^']*' )?(.*)\.$", result.stderr.split("\n")[0]).group(1)
+    with pytest.raises(ValueError, match=re.escape(message)):
+        masstools.find_compositions(**call)
