@@ -2,6 +2,7 @@
 // package's __init__.py checks and shapes the arguments; this file only calls the library and
 // turns its refusals into the programs' messages.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -11,6 +12,8 @@
 #include <pybind11/stl.h>
 
 #include "masstools/formula_text.h"
+#include "masstools/ion_search.h"
+#include "masstools/ion_types.h"
 #include "masstools/masstools.h"
 
 namespace py = pybind11;
@@ -85,6 +88,59 @@ py::tuple search(double measured, double tolerance_mmu, double charge,
     return py::make_tuple(std::move(rows), result.summary.found, result.summary.evaluated);
 }
 
+// Ion searches, as emfind --ion (or --ppm alone) runs them: per ion type, the neutral
+// molecule M whose ion m/z lies in the window. (rows, found, evaluated); a row is (counts,
+// m/z, rdb, formula of M, ion name, neutral mass, deviation mmu, deviation ppm).
+py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
+                     const std::vector<std::pair<int, int>>& ranges, const std::string& ions)
+{
+    if (ranges.size() != static_cast<std::size_t>(COMP_ELEMENT_COUNT))
+        throw py::value_error("one range per element row is needed");
+    masstools::SearchRequest base;
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+        base.ranges[i] = masstools::ElementRange{ranges[i].first, ranges[i].second};
+
+    std::vector<masstools::IonType> types;
+    if (ions.empty()) {
+        types.push_back(masstools::molecule_ion(charge));
+    } else {
+        const masstools::IonListResult parsed = masstools::parse_ion_list(ions);
+        if (parsed.error.error != masstools::IonError::none)
+            throw py::value_error("ion: '" + ions + "' is not an ion type (" +
+                                  std::string(masstools::ion_error_text(parsed.error.error)) + " at " +
+                                  std::to_string(parsed.error.position + 1) + ")");
+        types = parsed.ions;
+    }
+    const masstools::Tolerance window{tolerance, ppm ? masstools::ToleranceUnit::ppm : masstools::ToleranceUnit::mmu};
+    masstools::IonMatchCollector collector;
+    std::uint64_t found = 0, evaluated = 0;
+    for (const masstools::IonType& type : types) {
+        const masstools::IonSearchPlan plan = masstools::plan_ion_search(base, type, measured_mz, window);
+        if (plan.error != masstools::WindowError::none)
+            throw py::value_error(plan.error == masstools::WindowError::negative_ppm ? "ppm: below 0"
+                                                                                    : "mass or tolerance is not a finite number");
+        masstools::IonSearchResult result;
+        {
+            py::gil_scoped_release unlocked;
+            result = masstools::find_ion_compositions(plan.search, collector);
+        }
+        if (result.error != masstools::SearchError::none)
+            throw py::value_error(search_error_text(result.error));
+        found += result.summary.found;
+        evaluated += result.summary.evaluated;
+    }
+    py::list rows;
+    for (const masstools::IonMatch& match : collector.matches) {
+        py::tuple counts(COMP_ELEMENT_COUNT);
+        for (std::size_t i = 0; i < match.counts.size(); ++i)
+            counts[i] = match.counts[i];
+        rows.append(py::make_tuple(std::move(counts), match.mz, static_cast<double>(match.rdb),
+                                   masstools::hill_formula(match.counts), match.ion->name, match.neutral_mass,
+                                   match.error_mmu, match.error_ppm));
+    }
+    return py::make_tuple(std::move(rows), found, evaluated);
+}
+
 // [(nominal mass, shown value)], where the shown value is what isotope prints: percent of
 // the strongest peak, or with fractional the share of the sum, rounded to single precision
 // as the program rounds it.
@@ -135,5 +191,7 @@ PYBIND11_MODULE(_core, m)
     m.attr("ELECTRON_MASS") = masstools::ELECTRON_MASS;
     m.attr("VERSION") = std::string(masstools::VERSION);
     m.def("search", &search, py::arg("measured"), py::arg("tolerance_mmu"), py::arg("charge"), py::arg("ranges"));
+    m.def("ion_search", &ion_search, py::arg("measured_mz"), py::arg("tolerance"), py::arg("ppm"), py::arg("charge"),
+          py::arg("ranges"), py::arg("ions"));
     m.def("pattern", &pattern, py::arg("formula"), py::arg("fractional"));
 }

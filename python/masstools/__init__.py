@@ -34,8 +34,11 @@ class Candidate(NamedTuple):
     formula: str             # in Hill order, as isotope reads it: "C6H12O6", "C5[13C]H12O6"
     counts: Dict[str, int]   # atoms of each element present, in table order
     rdb: float               # rings plus double bonds
-    mass: float              # calculated ion mass, u
+    mass: float              # calculated ion mass (m/z with an ion type), u
     deviation: float         # measured minus calculated mass, mmu
+    ion: Optional[str] = None            # the ion type that explains it, in ion searches
+    neutral_mass: Optional[float] = None  # the mass of the molecule M, in ion searches
+    deviation_ppm: Optional[float] = None  # measured minus calculated, ppm of the measured m/z
 
 
 class SearchResult(NamedTuple):
@@ -87,21 +90,32 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
     `ranges` maps element symbols of ELEMENTS to (min, max) atom counts or one count; the
     others keep DEFAULT_RANGES. `charge` +1 or -1 searches positive or negative ions (one
     electron mass less or more), like emfind -p and -n. Candidates come in emfind's order.
-    `ion` is kept for ion types such as "[M+H]+"; until this module has them, any ion
-    raises NotImplementedError.
+    `ion` names one ion type or a comma-separated list ("[M+H]+", "[M+H]+,[M+Na]+"): then
+    `mass` is the measured m/z, each ion type is searched for the neutral molecule M, and
+    each candidate carries its ion, the m/z as `mass` and M as `neutral_mass`, as emfind
+    --ion does. `ppm` without `ion` searches the ion of `charge` ([M], [M]+ or [M]-) in a
+    window of ppm of the measured mass, as emfind --ppm does.
     """
-    if ion is not None:
-        raise NotImplementedError(f"ion={ion!r}: ion types are not available yet; "
-                                  "use charge=+1 or -1 for a singly charged ion")
     measured = _finite("mass", mass)
     if tolerance_mmu is not None and ppm is not None:
         raise TypeError("give tolerance_mmu or ppm, not both")
-    if ppm is not None:
-        if _finite("ppm", ppm) < 0:
+    if ion is not None and not isinstance(ion, str):
+        raise TypeError(f"ion must be a str, not {type(ion).__name__}")
+    if ion is not None or ppm is not None:
+        whole_charge = _finite("charge", charge)
+        if whole_charge not in (-1.0, 0.0, 1.0):
+            raise ValueError(f"charge: {charge!r}: give ion= for other charges")
+        if ppm is not None and _finite("ppm", ppm) < 0:
             raise ValueError(f"ppm: {ppm!r} is below 0")
-        tolerance = float(ppm) * abs(measured) * 1e-3
-    else:
-        tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu)
+        tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu) if ppm is None else float(ppm)
+        rows, found, evaluated = _core.ion_search(measured, tolerance, ppm is not None, int(whole_charge),
+                                                  _ranges(ranges), ion or "")
+        candidates = []
+        for counts, mz, rdb, formula, ion_name, neutral, delta_mmu, delta_ppm in rows:
+            present = {ELEMENTS[i]: n for i, n in enumerate(counts) if n > 0}
+            candidates.append(Candidate(formula, present, rdb, mz, delta_mmu, ion_name, neutral, delta_ppm))
+        return SearchResult(candidates, found, evaluated)
+    tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu)
     rows, found, evaluated = _core.search(measured, tolerance, _finite("charge", charge), _ranges(ranges))
     candidates = []
     for counts, ion_mass, rdb, formula in rows:

@@ -45,7 +45,6 @@ SEARCHES = [
                               "Si": (0, 1), "F": (0, 3), "Cl": (0, 2), "Br": (0, 1)})),
     (["-t", "50", "-S0-3", "-P0-2", "-m", "400.2"],
      dict(mass=400.2, tolerance_mmu=50, ranges={"S": (0, 3), "P": (0, 2)})),
-    (["-t", repr(5 * GLUCOSE * 1e-3), "-m", "180.0634"], dict(mass=GLUCOSE, ppm=5)),
     (["-t", "0.5", "-m", "1.5"], dict(mass=1.5, tolerance_mmu=0.5)),
 ]
 
@@ -126,3 +125,29 @@ def test_refused_search_has_the_message_of_emfind(program, args, call):
     message = re.match(r"^Option -\w: (?:'[^']*' )?(.*)\.$", result.stderr.split("\n")[0]).group(1)
     with pytest.raises(ValueError, match=re.escape(message)):
         masstools.find_compositions(**call)
+
+
+# Ion types and ppm windows: each candidate names the molecule M, the ion that explains it
+# and the ion's m/z, as emfind --ion and --ppm list them.
+ION_SEARCHES = [
+    (["--ion=[M+H]+", "--ppm=5", "-S0-2", "-P0-1", "-m", "301.1410"],
+     dict(mass=301.1410, ppm=5, ion="[M+H]+", ranges={"S": (0, 2), "P": (0, 1)})),
+    (["--ion=[M+H]+,[M+Na]+,[2M+H]+", "-t", "2", "-m", "195.0877"],
+     dict(mass=195.0877, tolerance_mmu=2, ion="[M+H]+,[M+Na]+,[2M+H]+")),
+    (["--ion=[M-H]-,[M+Cl]-", "--ppm=3", "-L0-2", "-m", "215.0328"],
+     dict(mass=215.0328, ppm=3, ion="[M-H]-,[M+Cl]-", ranges={"Cl": (0, 2)})),
+    (["--ppm=5", "-p", "-m", "181.0707"], dict(mass=181.0707, ppm=5, charge=+1)),
+]
+
+
+@pytest.mark.parametrize("args, call", ION_SEARCHES)
+def test_ion_search_equals_emfind_json(program, args, call):
+    result = program("emfind", "--format=json", *args)
+    assert result.returncode == 0, result.stderr
+    (report,) = [json.loads(line) for line in result.stdout.split("\n") if line]
+    module = masstools.find_compositions(**call)
+    assert (module.found, module.evaluated) == (report["found"], report["evaluated"])
+    assert [(c.formula, c.counts, c.rdb, c.ion, c.neutral_mass, c.mass, c.deviation, c.deviation_ppm)
+            for c in module.candidates] == \
+        [(c["formula"], c["counts"], c["rdb"], c["ion"], c["neutral_mass"], c["mz"], c["delta_mmu"], c["delta_ppm"])
+         for c in report["candidates"]]

@@ -29,8 +29,10 @@ def test_defaults_and_equivalent_arguments():
     assert same[0] == same[1]
     one_sulfur = masstools.find_compositions(300.1, ranges={"S": 1})
     assert one_sulfur.found > 0 and all(c.counts["S"] == 1 for c in one_sulfur.candidates)
-    assert masstools.find_compositions(180.0634, ppm=5) == \
-        masstools.find_compositions(180.0634, tolerance_mmu=5 * 180.0634 * 1e-3)
+    by_ppm = masstools.find_compositions(180.0634, ppm=5)
+    by_mmu = masstools.find_compositions(180.0634, tolerance_mmu=5 * 180.0634 * 1e-3)
+    assert [c.formula for c in by_ppm.candidates] == [c.formula for c in by_mmu.candidates]
+    assert {c.ion for c in by_ppm.candidates} == {"[M]"}
 
 
 def test_charge_moves_the_window_by_one_electron():
@@ -53,7 +55,9 @@ def test_charge_moves_the_window_by_one_electron():
     (dict(mass=180, charge=-math.inf), ValueError, "charge: -inf is not a finite number"),
     (dict(mass=180, tolerance_mmu=5, ppm=5), TypeError, "not both"),
     (dict(mass="180"), TypeError, "mass must be a number, not str"),
-    (dict(mass=180, ion="[M+H]+"), NotImplementedError, "ion types are not available"),
+    (dict(mass=180, ion="[M+Hx]+"), ValueError, r"ion: '\[M\+Hx\]\+' is not an ion type"),
+    (dict(mass=180, ion=5), TypeError, "ion must be a str"),
+    (dict(mass=180, ion="[M+H]+", charge=2), ValueError, "give ion= for other charges"),
 ])
 def test_refused_search(call, error, message):
     with pytest.raises(error, match=message):
