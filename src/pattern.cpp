@@ -62,6 +62,8 @@ struct Contribution {
 // formula needs memory far beyond its peaks.
 constexpr std::int64_t SLOTS_PER_CONTRIBUTION = 8;
 constexpr std::int64_t SMALL_SPAN = 64;
+// Below this many live peaks the lanes' extra buffers and passes cost more than they save.
+constexpr std::int32_t LANE_MIN_PEAKS = 8;
 
 template <typename T>
 struct Buffer {
@@ -317,7 +319,7 @@ struct Builder {
         const std::int64_t contribution_count = std::int64_t{pattern.peak_count} * kind.isotope_count;
         std::size_t slot_count = static_cast<std::size_t>(span);
         if (span <= SLOTS_PER_CONTRIBUTION * contribution_count + SMALL_SPAN) {
-            if (kernels != nullptr && consecutive())
+            if (kernels != nullptr && pattern.peak_count >= LANE_MIN_PEAKS && consecutive())
                 return fold_lanes(kind, lo, slot_count, low, high);
             if (!fold_dense(kind, lo, slot_count))
                 return false;
