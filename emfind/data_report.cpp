@@ -33,6 +33,51 @@ void write(const std::string& text, std::FILE* out)
 
 }  // namespace
 
+void append_json_ranges(std::string& line, const masstools::ElementRanges& ranges)
+{
+    line += ",\"ranges\":{";
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        line += i == 0 ? "\"" : ",\"";
+        line += COMP_ELEMENTS[i].symbol;
+        line += "\":[";
+        append_number(line, ranges[i].min);
+        line += ',';
+        append_number(line, ranges[i].max);
+        line += ']';
+    }
+    line += '}';
+}
+
+void append_json_composition(std::string& line, const masstools::Composition& counts, float rdb)
+{
+    line += "\"formula\":\"";
+    line += masstools::hill_formula(counts);
+    line += "\",\"counts\":{";
+    bool first = true;
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        if (counts[i] == 0)
+            continue;
+        line += first ? "\"" : ",\"";
+        first = false;
+        line += COMP_ELEMENTS[i].symbol;
+        line += "\":";
+        append_number(line, counts[i]);
+    }
+    line += "},\"rdb\":";
+    append_number(line, rdb);
+}
+
+void append_tsv_composition(std::string& row, const masstools::Composition& counts, float rdb)
+{
+    row += masstools::hill_formula(counts);
+    for (const int count : counts) {
+        row += '\t';
+        append_number(row, count);
+    }
+    row += '\t';
+    append_number(row, rdb);
+}
+
 void TsvReportSink::set_label(std::string label)
 {
     label_.clear();
@@ -53,13 +98,7 @@ void TsvReportSink::candidate(const masstools::SearchRequest& request, const mas
     if (!list_candidates_)
         return;
     row_ = prefix_;
-    row_ += masstools::hill_formula(candidate.counts);
-    for (const int count : candidate.counts) {
-        row_ += '\t';
-        append_number(row_, count);
-    }
-    row_ += '\t';
-    append_number(row_, candidate.rdb);
+    append_tsv_composition(row_, candidate.counts, candidate.rdb);
     row_ += '\t';
     append_number(row_, candidate.mass);
     row_ += '\t';
@@ -100,17 +139,7 @@ void JsonReportSink::begin(const masstools::SearchRequest& request)
     append_number(line_, request.tolerance_mmu);
     line_ += ",\"charge\":";
     append_number(line_, request.charge);
-    line_ += ",\"ranges\":{";
-    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
-        line_ += i == 0 ? "\"" : ",\"";
-        line_ += COMP_ELEMENTS[i].symbol;
-        line_ += "\":[";
-        append_number(line_, request.ranges[i].min);
-        line_ += ',';
-        append_number(line_, request.ranges[i].max);
-        line_ += ']';
-    }
-    line_ += '}';
+    append_json_ranges(line_, request.ranges);
     if (list_candidates_)
         line_ += ",\"candidates\":[";
     first_candidate_ = true;
@@ -120,22 +149,9 @@ void JsonReportSink::candidate(const masstools::SearchRequest& request, const ma
 {
     if (!list_candidates_)
         return;
-    line_ += first_candidate_ ? "{\"formula\":\"" : ",{\"formula\":\"";
+    line_ += first_candidate_ ? "{" : ",{";
     first_candidate_ = false;
-    line_ += masstools::hill_formula(candidate.counts);
-    line_ += "\",\"counts\":{";
-    bool first = true;
-    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
-        if (candidate.counts[i] == 0)
-            continue;
-        line_ += first ? "\"" : ",\"";
-        first = false;
-        line_ += COMP_ELEMENTS[i].symbol;
-        line_ += "\":";
-        append_number(line_, candidate.counts[i]);
-    }
-    line_ += "},\"rdb\":";
-    append_number(line_, candidate.rdb);
+    append_json_composition(line_, candidate.counts, candidate.rdb);
     line_ += ",\"mass\":";
     append_number(line_, candidate.mass);
     line_ += ",\"delta_mmu\":";

@@ -48,6 +48,14 @@ private:
     bool first_candidate_ = true;
 };
 
+// Fields that the classic and the ion reports write alike.
+// ,"ranges":{"C":[min,max],...} in table order.
+void append_json_ranges(std::string& line, const masstools::ElementRanges& ranges);
+// "formula":"<Hill>","counts":{<symbol>:<count>,...},"rdb":<rdb>, non-zero counts only.
+void append_json_composition(std::string& line, const masstools::Composition& counts, float rdb);
+// <Hill>\t<count>... (one per row)\t<rdb>.
+void append_tsv_composition(std::string& row, const masstools::Composition& counts, float rdb);
+
 // The header row of the TSV format; nothing for the others.
 void print_header(masstools::cli::Format format, bool list_candidates, std::FILE* out);
 

@@ -4,6 +4,7 @@
 
 #include "masstools/formula_text.h"
 #include "number_text.h"
+#include "data_report.h"
 #include "search_report.h"
 
 namespace emfind {
@@ -155,13 +156,7 @@ public:
         if (!list_candidates_)
             return;
         row_ = prefix_;
-        row_ += masstools::hill_formula(m.counts);
-        for (const int count : m.counts) {
-            row_ += '\t';
-            append_number(row_, count);
-        }
-        row_ += '\t';
-        append_number(row_, m.rdb);
+        append_tsv_composition(row_, m.counts, m.rdb);
         row_ += '\t';
         append_number(row_, m.mz);
         row_ += '\t';
@@ -229,22 +224,9 @@ public:
     {
         if (!list_candidates_)
             return;
-        line_ += first_candidate_ ? "{\"formula\":\"" : ",{\"formula\":\"";
+        line_ += first_candidate_ ? "{" : ",{";
         first_candidate_ = false;
-        line_ += masstools::hill_formula(m.counts);
-        line_ += "\",\"counts\":{";
-        bool first = true;
-        for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
-            if (m.counts[i] == 0)
-                continue;
-            line_ += first ? "\"" : ",\"";
-            first = false;
-            line_ += COMP_ELEMENTS[i].symbol;
-            line_ += "\":";
-            append_number(line_, m.counts[i]);
-        }
-        line_ += "},\"rdb\":";
-        append_number(line_, m.rdb);
+        append_json_composition(line_, m.counts, m.rdb);
         line_ += ",\"ion\":";
         append_json_string(line_, m.ion->name);
         line_ += ",\"neutral_mass\":";
@@ -329,21 +311,6 @@ const char* order_name(masstools::CandidateOrder order)
     case masstools::CandidateOrder::search: break;
     }
     return "search";
-}
-
-void append_json_ranges(std::string& line, const masstools::ElementRanges& ranges)
-{
-    line += ",\"ranges\":{";
-    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
-        line += i == 0 ? "\"" : ",\"";
-        line += COMP_ELEMENTS[i].symbol;
-        line += "\":[";
-        append_number(line, ranges[i].min);
-        line += ',';
-        append_number(line, ranges[i].max);
-        line += ']';
-    }
-    line += '}';
 }
 
 void append_json_settings(std::string& line, const IonSettings& settings)

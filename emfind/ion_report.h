@@ -52,6 +52,5 @@ std::string pattern_text(const std::vector<masstools::RelativePeak>& peaks);
 std::string tolerance_line(const masstools::Tolerance& tolerance);
 const char* order_name(masstools::CandidateOrder order);
 void append_json_settings(std::string& line, const IonSettings& settings);
-void append_json_ranges(std::string& line, const masstools::ElementRanges& ranges);
 
 }  // namespace emfind
