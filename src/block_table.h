@@ -1,6 +1,7 @@
-// The innermost block of the search (13C, C, D, H) settled from a table built once per
-// search: for a fixed search, what the block evaluates and finds depends only on the room
-// left in the window by the outer rows.
+// The innermost loops of the search settled from a table built once per search: for a
+// fixed search, what those loops evaluate and find depends only on the room left in the
+// window by the outer rows. The table holds the N loop with the block inside it (13C, C,
+// D, H) when that fits, or else the block alone, one N count at a time.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +12,37 @@
 
 namespace masstools::detail {
 
-// Ascending values with a bucket index, so that finding x among them, and the values on
-// either side of it, takes one cache line whatever their number.
+void* allocate_table_bytes(std::size_t bytes);
+void free_table_bytes(void* p) noexcept;
+
+// Allocates the table's large arrays in whole 2 MiB blocks and asks for huge pages: the
+// build touches every byte of tens of megabytes once, and on some machines a fault per
+// 4 KiB page costs more than the rest of the build.
+template <class T>
+struct TableAllocator {
+    using value_type = T;
+    TableAllocator() = default;
+    template <class U>
+    TableAllocator(const TableAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_table_bytes(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { free_table_bytes(p); }
+    template <class U>
+    bool operator==(const TableAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+template <class T>
+using TableVector = std::vector<T, TableAllocator<T>>;
+
+// Ascending values with an index of equal cells over their span, about one value a cell,
+// so that finding x among them, and the values on either side of it, reads the cell's
+// start and a line of values whatever their number.
 class SortedIndex {
 public:
-    void build(const std::vector<double>& values);
+    void build(const TableVector<double>& values);
 
     struct Place {
         std::size_t position;  // values <= x (or < x with strict)
@@ -25,53 +52,52 @@ public:
     Place find(double x, bool strict) const
     {
         if (size_ == 0 || !(x >= lowest_))
-            return find_outside(x);
-        // Values of an earlier bucket lie below x and those of a later one above it, as
-        // the bucket grows with the value: x's place is within its bucket.
-        const Bucket& bucket = buckets_[bucket_of(x)];
-        if (bucket.count > INLINE_VALUES)
-            return find_in_values(bucket, x, strict);
-        std::uint32_t k = 0;
-        if (strict)
-            while (k < bucket.count && bucket.values[k] < x)
+            return find_outside();
+        // Values of an earlier cell lie below x and those of a later one above it, as the
+        // cell grows with the value: x's place is within its cell.
+        const std::size_t cell = cell_of(x);
+        const std::uint32_t first = starts_[cell], last = starts_[cell + 1];
+        std::uint32_t k = first;
+        if (last - first > LINEAR_VALUES)
+            k = find_in_cell(first, last, x, strict);
+        else if (strict)
+            while (k < last && values_[k] < x)
                 ++k;
         else
-            while (k < bucket.count && bucket.values[k] <= x)
+            while (k < last && values_[k] <= x)
                 ++k;
-        return Place{bucket.start + k, k > 0 ? bucket.values[k - 1] : bucket.below,
-                     k < bucket.count ? bucket.values[k] : bucket.above};
+        return Place{k, k > 0 ? values_[k - 1] : minus_infinity(), k < size_ ? values_[k] : plus_infinity()};
     }
 
-    // Asks the memory for the line find(x) will read.
+    // Asks the memory for what find(x) will read.
     void prefetch(double x) const
     {
-        if (size_ != 0 && x >= lowest_)
-            __builtin_prefetch(&buckets_[bucket_of(x)]);
+        if (size_ != 0 && x >= lowest_) {
+            const std::size_t cell = cell_of(x);
+            __builtin_prefetch(&starts_[cell]);
+            __builtin_prefetch(values_ + starts_[cell]);
+        }
     }
 
 private:
-    static constexpr int INLINE_VALUES = 5;
-    struct alignas(64) Bucket {
-        std::uint32_t start;  // position of the bucket's first value
-        std::uint32_t count;
-        double below;  // the last value before the bucket
-        double above;  // the first value after it
-        double values[INLINE_VALUES];  // the bucket's values, when they fit
-    };
-    std::size_t bucket_of(double x) const
+    static constexpr std::uint32_t LINEAR_VALUES = 8;
+    static double minus_infinity();
+    static double plus_infinity();
+    std::size_t cell_of(double x) const
     {
         const double t = (x - lowest_) * scale_;
-        return t < last_bucket_ ? static_cast<std::size_t>(t) : buckets_.size() - 1;
+        return t < last_cell_ ? static_cast<std::size_t>(t) : cells_ - 1;
     }
-    Place find_outside(double x) const;
-    Place find_in_values(const Bucket& bucket, double x, bool strict) const;
+    Place find_outside() const;
+    std::uint32_t find_in_cell(std::uint32_t first, std::uint32_t last, double x, bool strict) const;
 
     const double* values_ = nullptr;  // the vector's elements: they stay put when it moves
-    std::size_t size_ = 0;
+    std::uint32_t size_ = 0;
+    std::size_t cells_ = 0;
     double lowest_ = 0.0;
     double scale_ = 0.0;
-    double last_bucket_ = 0.0;
-    std::vector<Bucket> buckets_;
+    double last_cell_ = 0.0;
+    TableVector<std::uint32_t> starts_;  // each cell's first value; cells_ + 1 of them
 };
 
 struct InnerBlock {
@@ -80,39 +106,53 @@ struct InnerBlock {
     int c0, nc;  // C
     int d0, nd;  // D
     int h0, nh;  // H
+    int n0, nn;  // N, when the table folds the N loop in; else 0 and 1
 
-    // What the block evaluates is `always` plus the points not above the room left.
+    // Whether the table settles the N loop (its room is left by the rows outside N) or one
+    // N count's block (the room is left by the rows outside 13C, N included).
+    bool folds_n = false;
+
+    // Each block visited evaluates `always`, whatever the room.
     std::uint64_t always = 0;
-    std::vector<double> evaluated;
+    // Besides, the table evaluates one count for each of these points not above the room.
+    TableVector<double> evaluated;
     SortedIndex evaluated_index;
 
-    // Every inner composition by its mass (13C, C, D and H only), with its place in the
-    // walk, its H/C verdict and its share of 2 * RDB - 2.
+    // With N folded: the N loop ends after count n0 + j once the room is below breaks[j],
+    // i.e. once the last 13C count's C loop stops at its first count.
+    std::vector<double> breaks;
+    // For the last block the loop visits when it runs to its end: the room past which the
+    // C loop of the last 13C count runs beyond each C count.
+    std::vector<double> last_stops;
+
+    // The inner compositions that can pass the rules on C, H (and N, when folded), by
+    // mass, in two parts by the parity of their share of 2 * RDB - 2 when the search
+    // decides the RDB rule on integers (else all in the first part). open_from: the room
+    // from which the walk reaches the composition at all (its C loop runs that far, and
+    // with N folded, the N loop too).
     struct Entry {
         double mass;
-        std::uint32_t walk;
-        std::int32_t rdb : 31;
-        std::uint32_t hc_ok : 1;
+        double open_from;
+        std::uint32_t walk;  // place in the walk
+        std::int32_t rdb;
+        std::int32_t c;
+        std::int32_t n;
     };
-    std::vector<Entry> entries;
-    std::vector<double> entry_mass;
-    SortedIndex entry_index;
+    TableVector<Entry> entries[2];
+    TableVector<double> entry_mass[2];
+    SortedIndex entry_index[2];
 
-    // Per (13C, C): the mass whose exceeding the window stops the C loop before this C
-    // count; -infinity for the first C count, which always runs.
-    std::vector<double> c_stop;
-    // For the last 13C count: the mass at each C count whose exceeding stops the C loop there.
-    std::vector<double> last_stop;
-
-    // Decodes a walk index into the four counts.
+    // Decodes a walk index into the counts (N too, when folded).
     void counts_of(std::uint32_t walk, Composition& counts) const;
-    std::size_t kc_of(std::uint32_t walk) const { return walk / static_cast<std::uint32_t>(nd * nh); }
 };
 
-// Entries above which a table is not built: its memory and its build time.
+// A table of more entries than this is not built: its memory and its build time.
 inline constexpr std::size_t MAX_BLOCK_ENTRIES = std::size_t{1} << 22;
 
-// The table of the block for these ranges, or false when it would be too large.
-bool build_inner_block(const ElementRanges& ranges, InnerBlock& block);
+// Builds the table for these ranges. reach: a room no block of the search can exceed, so
+// that nothing above it is kept. by_parity: split the entries by RDB parity. fold_n: fold
+// the N loop in, if the table stays within its size limit. False when even the block
+// alone is too large.
+bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity, bool fold_n, InnerBlock& block);
 
 }  // namespace masstools::detail

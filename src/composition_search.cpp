@@ -29,6 +29,8 @@ namespace {
 constexpr int C_LEVEL = COMP_ELEMENT_COUNT - 3;  // C, then D, then H innermost
 constexpr int BLOCK_LEVEL = C_LEVEL - 1;         // 13C: the block the table settles
 static_assert(SEARCH_NESTING[BLOCK_LEVEL] == CompRow::C13 && SEARCH_WATCHED[BLOCK_LEVEL] < 0);
+constexpr int N_LEVEL = BLOCK_LEVEL - 1;  // N: the loop the table settles with N folded in
+static_assert(SEARCH_NESTING[N_LEVEL] == CompRow::N && SEARCH_WATCHED[N_LEVEL] == static_cast<int>(CompRow::C));
 static_assert(SEARCH_NESTING[C_LEVEL] == CompRow::C && SEARCH_NESTING[C_LEVEL + 1] == CompRow::D &&
               SEARCH_NESTING[C_LEVEL + 2] == CompRow::H &&
               SEARCH_WATCHED[C_LEVEL] == static_cast<int>(CompRow::H));
@@ -37,6 +39,7 @@ constexpr std::size_t C = row_index(CompRow::C);
 constexpr std::size_t C13 = row_index(CompRow::C13);
 constexpr std::size_t D = row_index(CompRow::D);
 constexpr std::size_t H = row_index(CompRow::H);
+constexpr std::size_t N = row_index(CompRow::N);
 
 // Relative distance beyond which the estimate and the exact row-order sum cannot disagree
 // on a comparison; both lie within a few units in the last place of the true mass.
@@ -49,6 +52,15 @@ struct Window {
     double upper;
     // No estimate of a mass this search evaluates can be this far from the exact sum.
     double margin;
+};
+
+// The rules of the rows outside the table, for the counts they have now: the least C
+// count an inner composition needs, and the largest N count the element count rules
+// allow. Kept per search, as the rows that decide them change seldom between lookups.
+struct OuterRules {
+    int key[4] = {-1, -1, -1, -1};  // N (when not folded), O, P, S
+    int least_c = 0;
+    long long n_limit = 0;
 };
 
 // Everything one search changes: the composition being tried, where each loop started,
@@ -65,6 +77,8 @@ struct Search : Window {
     std::uint64_t found = 0;
     std::uint64_t evaluated = 0;
     const detail::InnerBlock* block = nullptr;
+    int table_level = -1;  // the loop the table settles: N's, or 13C's
+    OuterRules rules;
     const struct LeastCarbon* least_c = nullptr;
     // The block's rules decided on integers (exact while every RDB sum fits a float's
     // integers); otherwise formula_rdb decides each candidate.
@@ -268,21 +282,42 @@ bool count_rules_ok(int n, int o, int p, int s)
            !(n > 6 && o > 6 && s > 6 && n > 19 && o > 14 && s > 8);
 }
 
-// The smallest C count of the block that passes the outer rows' rules, or past the range.
-int least_carbon(const Search& s, const detail::InnerBlock& b)
+void update_outer_rules(const Search& s, const detail::InnerBlock& b, OuterRules& rules)
 {
     const Composition& counts = s.counts;
-    if (!count_rules_ok(counts[row_index(CompRow::N)], counts[row_index(CompRow::O)], counts[row_index(CompRow::P)],
-                        counts[row_index(CompRow::S)]))
-        return b.c0 + b.nc;
+    const int n = b.folds_n ? -1 : counts[row_index(CompRow::N)], o = counts[row_index(CompRow::O)],
+              p = counts[row_index(CompRow::P)], sulphur = counts[row_index(CompRow::S)];
+    if (rules.key[0] == n && rules.key[1] == o && rules.key[2] == p && rules.key[3] == sulphur)
+        return;
+    rules.key[0] = n;
+    rules.key[1] = o;
+    rules.key[2] = p;
+    rules.key[3] = sulphur;
     int least = b.c0;
-    for (int r = 0; r < 4; ++r) {
+    for (int r = b.folds_n ? 1 : 0; r < 4; ++r) {
         const int count = counts[row_index(LeastCarbon::ROWS[r])];
         const int c = s.least_c != nullptr ? s.least_c->least[r][static_cast<std::size_t>(count - s.least_c->first[r])]
                                            : least_carbon_for(LeastCarbon::ROWS[r], count, b.c0, b.nc);
         least = std::max(least, c);
     }
-    return least;
+    rules.least_c = least;
+    if (!b.folds_n) {
+        // One N count: the count rules pass or fail the whole block.
+        if (!count_rules_ok(n, o, p, sulphur))
+            rules.least_c = b.c0 + b.nc;
+        rules.n_limit = n;
+        return;
+    }
+    // More N only makes a count rule fire: the allowed N counts are those up to a limit.
+    long long lo = b.n0 - 1, hi = static_cast<long long>(b.n0) + b.nn - 1;
+    while (lo < hi) {
+        const long long mid = lo + (hi - lo + 1) / 2;
+        if (count_rules_ok(static_cast<int>(mid), o, p, sulphur))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    rules.n_limit = lo;
 }
 
 // Whether the nearest table values on either side of x lie so close to it that the
@@ -292,9 +327,19 @@ bool too_close(const detail::SortedIndex::Place& place, double x, double margin)
     return x - place.below <= margin || place.above - x <= margin;
 }
 
-// The block settled from the table: what it evaluates, its candidates in walk order, and
-// the state its loops leave for the outer loops' early exits. False when a mass lies too
-// close to a bound to be decided from the table; nothing is changed then.
+// How many of the ascending values lie at or below x; -1 when one lies too close to call.
+long long count_at_or_below(const std::vector<double>& values, double x, double margin)
+{
+    const auto k = std::upper_bound(values.begin(), values.end(), x) - values.begin();
+    if ((k > 0 && x - values[static_cast<std::size_t>(k - 1)] <= margin) ||
+        (static_cast<std::size_t>(k) < values.size() && values[static_cast<std::size_t>(k)] - x <= margin))
+        return -1;
+    return k;
+}
+
+// The loops the table holds, settled from it: what they evaluate, their candidates in
+// walk order, and the state they leave for the outer loops' early exits. False when a
+// mass lies too close to a bound to be decided from the table; nothing is changed then.
 bool search_block_from_table(Search& s, double base)
 {
     const detail::InnerBlock& b = *s.block;
@@ -304,44 +349,48 @@ bool search_block_from_table(Search& s, double base)
     const detail::SortedIndex::Place evaluated = b.evaluated_index.find(room, false);
     if (too_close(evaluated, room, s.margin))
         return false;
-    const std::size_t stops = static_cast<std::size_t>(
-        std::upper_bound(b.last_stop.begin(), b.last_stop.end(), room) - b.last_stop.begin());
-    if ((stops > 0 && room - b.last_stop[stops - 1] <= s.margin) ||
-        (stops < b.last_stop.size() && b.last_stop[stops] - room <= s.margin))
+    // With N folded: the N counts the loop runs through without ending.
+    long long passed = 0;
+    if (b.folds_n && (passed = count_at_or_below(b.breaks, room, s.margin)) < 0)
         return false;
-    const detail::SortedIndex::Place first = b.entry_index.find(floor, true);
+    const bool ended_early = b.folds_n && passed < b.nn;
+    long long stops = 0;  // C counts the last 13C count's C loop runs past, in the last block
+    if (!ended_early && (stops = count_at_or_below(b.last_stops, room, s.margin)) < 0)
+        return false;
+
+    int part = 0;
+    int outer_rdb = 0;
+    if (s.integer_rdb) {
+        for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+            if (i != C && i != C13 && i != H && i != D && (i != N || !b.folds_n))
+                outer_rdb += s.counts[i] * static_cast<int>(COMP_ELEMENTS[i].rdb_factor);
+        // 2 * RDB = 2 + outer_rdb + the entry's share: whole only with shares of its parity.
+        part = outer_rdb & 1;
+    }
+    const detail::TableVector<double>& masses = b.entry_mass[part];
+    const detail::SortedIndex::Place first = b.entry_index[part].find(floor, true);
     if (too_close(first, floor, s.margin))
         return false;
     // The inner compositions inside the window follow the first one not below it.
     std::size_t end = first.position;
-    while (end < b.entries.size() && b.entries[end].mass <= room)
+    while (end < masses.size() && masses[end] <= room)
         ++end;
-    if ((end > first.position && room - b.entries[end - 1].mass <= s.margin) ||
-        (end < b.entries.size() && b.entries[end].mass - room <= s.margin))
+    if ((end > first.position && room - masses[end - 1] <= s.margin) ||
+        (end < masses.size() && masses[end] - room <= s.margin))
         return false;
 
-    s.evaluated += b.always + evaluated.position;
+    const std::uint64_t blocks = b.folds_n ? static_cast<std::uint64_t>(ended_early ? passed + 1 : b.nn) : 1;
+    s.evaluated += b.always * blocks + evaluated.position;
     if (first.position < end) {
-        const int least_c = least_carbon(s, b);
-        int outer_rdb = 0;
-        if (s.integer_rdb)
-            for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
-                if (i != C && i != C13 && i != H && i != D)
-                    outer_rdb += s.counts[i] * static_cast<int>(COMP_ELEMENTS[i].rdb_factor);
-        const std::uint32_t per_c = static_cast<std::uint32_t>(b.nd * b.nh);
+        update_outer_rules(s, b, s.rules);
+        const detail::TableVector<detail::InnerBlock::Entry>& entries = b.entries[part];
         s.accepted.clear();
         for (std::size_t i = first.position; i < end; ++i) {
-            const detail::InnerBlock::Entry& e = b.entries[i];
-            if (!e.hc_ok || !(b.c_stop[b.kc_of(e.walk)] <= room))
+            const detail::InnerBlock::Entry& e = entries[i];
+            if (!(e.open_from <= room) || e.c < s.rules.least_c || e.n > s.rules.n_limit)
                 continue;
-            if (b.c0 + static_cast<int>(e.walk / per_c % static_cast<std::uint32_t>(b.nc)) < least_c)
+            if (s.integer_rdb && 2 + outer_rdb + e.rdb < 0)
                 continue;
-            if (s.integer_rdb) {
-                // 2 * RDB = 2 + the sum; only a whole, non-negative RDB passes.
-                const int twice_rdb = 2 + outer_rdb + e.rdb;
-                if (twice_rdb < 0 || twice_rdb % 2 != 0)
-                    continue;
-            }
             s.accepted.push_back(e.walk);
         }
         std::sort(s.accepted.begin(), s.accepted.end());
@@ -356,8 +405,13 @@ bool search_block_from_table(Search& s, double base)
         }
     }
 
-    // What the loops leave: the C loop of the last 13C count stopped where its first
-    // choice passed the window, or ran to its end.
+    // What the loops leave: the N loop ends where its block's C loop of the last 13C
+    // count stopped at its first count, or runs to its end; that C loop stopped where its
+    // first choice passed the window, or ran to its end.
+    if (b.folds_n) {
+        s.start_marks[N] = b.n0 - 1;
+        s.counts[N] = b.n0 + static_cast<int>(passed);
+    }
     s.start_marks[C13] = b.k0 - 1;
     s.start_marks[C] = b.c0 - 1;
     s.start_marks[D] = b.d0 - 1;
@@ -365,13 +419,13 @@ bool search_block_from_table(Search& s, double base)
     s.counts[C13] = b.k0 + b.nk;
     s.counts[C] = b.c0 + static_cast<int>(stops);
     s.counts[D] = b.d0 + b.nd;
-    s.left_first_at_or_above_lower = stops < static_cast<std::size_t>(b.nc);
+    s.left_first_at_or_above_lower = stops < static_cast<long long>(b.nc);
     return true;
 }
 
 void search(Search& s, int level, double base)
 {
-    if (level == BLOCK_LEVEL && s.block != nullptr) {
+    if (level == s.table_level) {
         if (search_block_from_table(s, base))
             return;
         ++s.exact_blocks;
@@ -384,13 +438,14 @@ void search(Search& s, int level, double base)
     const double x_mass = COMP_ELEMENTS[x].mass;
     const ElementRange range = s.range(x);
     const int watched = SEARCH_WATCHED[level];
-    if (level == BLOCK_LEVEL - 1 && s.block != nullptr) {
+    if (level == s.table_level - 1) {
         // The blocks of this loop read the table at places far apart: asking for all of
         // them first lets the memory fetch them side by side.
         for (long long n = range.min; n <= range.max && n < range.min + 64LL; ++n) {
             const double inner_base = base + static_cast<int>(n) * x_mass;
             s.block->evaluated_index.prefetch(s.upper - inner_base);
-            s.block->entry_index.prefetch(s.lower - inner_base);
+            for (const detail::SortedIndex& part : s.block->entry_index)
+                part.prefetch(s.lower - inner_base);
         }
     }
     s.start_marks[x] = range.min - 1;
@@ -672,18 +727,29 @@ SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, c
             shape.nc = c.max - c.min + 1;
             shape.nd = d.max - d.min + 1;
             shape.nh = h.max - h.min + 1;
+            // No room a block sees exceeds the window's top less the least mass of the rows
+            // outside the table (N's included; the table takes it off again when it folds N).
+            double least_outside = -request.charge * ELECTRON_MASS;
+            for (int level = 0; level < BLOCK_LEVEL; ++level) {
+                const std::size_t x = row_index(SEARCH_NESTING[level]);
+                least_outside += request.ranges[x].min * COMP_ELEMENTS[x].mass;
+            }
+            const double reach = s.upper - least_outside + 1.0;
+            s.integer_rdb = rdb_fits_float(request);
             if ((options.table == BlockTable::always || table_pays(request, shape)) &&
-                detail::build_inner_block(request.ranges, block)) {
+                detail::build_inner_block(request.ranges, reach, s.integer_rdb, true, block)) {
                 s.block = &block;
-                s.integer_rdb = rdb_fits_float(request);
+                s.table_level = block.folds_n ? N_LEVEL : BLOCK_LEVEL;
                 if (least_c.build(request, block.c0, block.nc))
                     s.least_c = &least_c;
             }
         } catch (const std::bad_alloc&) {
             s.block = nullptr;  // the walk needs no memory
+            s.table_level = -1;
         }
     }
     result.used_table = s.block != nullptr;
+    result.table_folds_n = s.block != nullptr && block.folds_n;
 
     sink.begin(request);
     if (ParallelWalk::worthwhile(request, options.threads)) {

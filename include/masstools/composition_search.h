@@ -76,7 +76,7 @@ inline constexpr int SEARCH_WATCHED[COMP_ELEMENT_COUNT] = {
 // The reason a request cannot be searched, or none.
 SearchError check_request(const SearchRequest& request);
 
-// Whether the innermost block (13C, C, D, H) is settled from a table built for the search.
+// Whether the innermost loops (N, 13C, C, D, H) are settled from a table built for the search.
 // The results are the same either way; the table pays only for large searches.
 enum class BlockTable {
     automatic,  // built when the search is large enough and the table small enough
@@ -95,6 +95,9 @@ struct SearchResult {
     SearchError error = SearchError::none;
     SearchSummary summary;  // also handed to sink.end
     bool used_table = false;
+    // Whether the table settles whole N loops (else one N count's block at a time, when
+    // the N loop with its blocks would make the table too large).
+    bool table_folds_n = false;
     // Blocks the table left to the exact walk, because a mass lay too close to a bound to
     // be decided from the table's sums.
     std::uint64_t exact_blocks = 0;
