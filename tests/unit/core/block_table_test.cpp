@@ -102,6 +102,40 @@ TEST(BlockTable, RandomSearchesMatchTheWalk)
     EXPECT_GT(exact_blocks, 0u) << "no block was sent back to the exact walk";
 }
 
+// Random searches with wide N, O, P and S rows, where the table settles whole N loops: the
+// N loop ends early at every place the window allows, and the element count rules, which
+// allow N only up to a limit set by O, P and S, fire.
+TEST(BlockTable, RandomFoldedNLoopsMatchTheWalk)
+{
+    std::mt19937 random(20261213);
+    auto upto = [&](int lo, int hi) { return lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1)); };
+    bool folded = false;
+    for (int trial = 0; trial < 150; ++trial) {
+        SearchRequest r;
+        for (ElementRange& range : r.ranges)
+            range = ElementRange{0, 0};
+        r.ranges[row_index(CompRow::C)] = ElementRange{upto(0, 2), upto(4, 25)};
+        r.ranges[row_index(CompRow::H)] = ElementRange{upto(0, 2), upto(5, 40)};
+        r.ranges[row_index(CompRow::N)] = ElementRange{upto(0, 3), upto(5, 22)};
+        r.ranges[row_index(CompRow::O)] = ElementRange{upto(0, 2), upto(4, 24)};
+        r.ranges[row_index(CompRow::P)] = ElementRange{upto(0, 4), upto(4, 8)};
+        r.ranges[row_index(CompRow::S)] = ElementRange{upto(0, 4), upto(4, 10)};
+        r.ranges[row_index(CompRow::C13)] = ElementRange{0, upto(0, 1)};
+        r.ranges[row_index(CompRow::D)] = ElementRange{0, upto(0, 1)};
+        r.charge = upto(-1, 1);
+        r.tolerance_mmu = upto(0, 400) / 10.0;
+        r.measured = upto(100, 900) + upto(0, 999) / 1000.0;
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        Record walk;
+        const SearchResult reference = find_compositions_reference(r, walk);
+        const Outcome table = run(r, BlockTable::always, 1);
+        expect_same(table, Outcome{reference, walk.text});
+        expect_same(run(r, BlockTable::always, 2 + trial % 3), table);
+        folded = folded || table.result.table_folds_n;
+    }
+    EXPECT_TRUE(folded) << "no search folded the N loop in";
+}
+
 // Each case names the reason the table is or is not used, and the results must not care.
 TEST(BlockTable, FallbacksGiveTheSameResults)
 {
@@ -110,24 +144,28 @@ TEST(BlockTable, FallbacksGiveTheSameResults)
         SearchRequest request;
         BlockTable policy;
         bool used;
+        bool folds_n;
     } const cases[] = {
         {"default ranges are too small to pay for a table", request_of(180.0634, 5.0, 0.0, ""), BlockTable::automatic,
-         false},
+         false, false},
         {"a wide search builds it", request_of(300.0, 5.0, 0.0, "C:0-60 H:0-100 N:0-10 O:0-15 S:0-3 P:0-2 F:0-5 L:0-3"),
-         BlockTable::automatic, true},
+         BlockTable::automatic, true, true},
         {"a negative tolerance: the early exits need the lower bound", request_of(180.0634, -2.0, 0.0, ""),
-         BlockTable::always, false},
+         BlockTable::always, false, false},
         {"a table past its size limit", request_of(300.0, 5.0, 0.0, "C:0-100 H:0-50000 1:0-2 D:0-2"),
-         BlockTable::always, false},
+         BlockTable::always, false, false},
+        {"N loops too long to fold in: the block alone, one N count at a time",
+         request_of(2000.0, 5.0, 0.0, "C:0-2000 H:0-1999 N:0-1100 O:0-2"), BlockTable::always, true, false},
         {"RDB sums beyond a float's whole numbers: formula_rdb decides",
          request_of(16777216.0 * 12.0 / 2.0 + 24.0, 5.0, 0.0, "C:8388608-8388615 H:0-30 N:0-0 O:0-3"),
-         BlockTable::always, true},
-        {"charged ions", request_of(301.1410, 3.0, 1.0, "S:0-2 P:0-1 L:0-2 B:0-1"), BlockTable::always, true},
+         BlockTable::always, true, true},
+        {"charged ions", request_of(301.1410, 3.0, 1.0, "S:0-2 P:0-1 L:0-2 B:0-1"), BlockTable::always, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome with = run(c.request, c.policy, 1);
         EXPECT_EQ(with.result.used_table, c.used);
+        EXPECT_EQ(with.result.table_folds_n, c.folds_n);
         expect_same(with, run(c.request, BlockTable::never, 1));
         expect_same(run(c.request, c.policy, 3), with);
     }
