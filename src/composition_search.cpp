@@ -20,7 +20,9 @@
 // the mass leaves the window, is solved instead: the mass grows with H, so the count at
 // which the loop leaves the window, and the counts inside it, follow from a division. Each
 // solved boundary is confirmed with the exact mass sum wherever the estimate is too close
-// to call, so every comparison, count and printed digit agrees with the plain walk.
+// to call, so every comparison, count and printed digit agrees with the plain walk. Large
+// searches settle the N loop and the loops inside it from a table instead (block_table.h),
+// under the same rule: a table value too close to a bound sends that loop back here.
 
 namespace masstools {
 

@@ -98,8 +98,8 @@ struct SearchResult {
     // Whether the table settles whole N loops (else one N count's block at a time, when
     // the N loop with its blocks would make the table too large).
     bool table_folds_n = false;
-    // Blocks the table left to the exact walk, because a mass lay too close to a bound to
-    // be decided from the table's sums.
+    // Loops the table left to the exact walk (N loops, or blocks when it does not fold N
+    // in), because a mass lay too close to a bound to be decided from the table's sums.
     std::uint64_t exact_blocks = 0;
 };
 
