@@ -20,6 +20,7 @@ public:
     void set_label(std::string label) override;
     void begin(const masstools::SearchRequest& request) override;
     void candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate) override;
+    bool wants_candidates() const override { return list_candidates_; }
     void end(const masstools::SearchRequest& request, const masstools::SearchSummary& summary) override;
 
 private:
@@ -38,6 +39,7 @@ public:
     void set_label(std::string label) override;
     void begin(const masstools::SearchRequest& request) override;
     void candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate) override;
+    bool wants_candidates() const override { return list_candidates_; }
     void end(const masstools::SearchRequest& request, const masstools::SearchSummary& summary) override;
 
 private:

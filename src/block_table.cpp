@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <new>
+#include <system_error>
 
 #include <sys/mman.h>
 
@@ -144,7 +146,8 @@ struct BlockEntry {
 
 }  // namespace
 
-bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity, bool fold_n, InnerBlock& block)
+bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity, bool fold_n, int threads,
+                       InnerBlock& block)
 {
     const ElementRange k = ranges[row_index(CompRow::C13)], c = ranges[row_index(CompRow::C)],
                        d = ranges[row_index(CompRow::D)], h = ranges[row_index(CompRow::H)],
@@ -253,43 +256,62 @@ bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity
         shift[j] = (block.n0 + static_cast<int>(j)) * n_mass;
         visited_from[j] = j > 0 ? block.breaks[j - 1] : minus_infinity;
     }
-    block.evaluated.clear();
-    block.evaluated.reserve(folded_points);
-    merge_copies(
-        copies, points.size(), [&](std::size_t j, std::size_t i) { return std::max(points[i] + shift[j], visited_from[j]); },
-        table_reach, [&](std::size_t, std::size_t, double q) { block.evaluated.push_back(q); });
-    block.evaluated_index.build(block.evaluated);
+    auto build_points = [&] {
+        block.evaluated.clear();
+        block.evaluated.reserve(folded_points);
+        auto point = [&](std::size_t j, std::size_t i) { return std::max(points[i] + shift[j], visited_from[j]); };
+        merge_copies(copies, points.size(), point, table_reach,
+                     [&](std::size_t, std::size_t, double q) { block.evaluated.push_back(q); });
+        block.evaluated_index.build(block.evaluated);
+    };
 
-    for (TableVector<InnerBlock::Entry>& part : block.entries) {
-        part.clear();
-        part.reserve(by_parity ? folded_entries / 2 + 1024 : folded_entries);
+    auto build_entries = [&] {
+        for (TableVector<InnerBlock::Entry>& part : block.entries) {
+            part.clear();
+            part.reserve(by_parity ? folded_entries / 2 + 1024 : folded_entries);
+        }
+        merge_copies(
+            copies, entries.size(), [&](std::size_t j, std::size_t i) { return entries[i].mass + shift[j]; }, table_reach,
+            [&](std::size_t j, std::size_t i, double mass) {
+                const BlockEntry& e = entries[i];
+                const int nj = block.n0 + static_cast<int>(j);
+                if (block.folds_n) {
+                    Composition counts{};
+                    counts[row_index(CompRow::C)] = e.c;
+                    counts[row_index(CompRow::H)] = e.h;
+                    counts[row_index(CompRow::N)] = nj;
+                    if (!plausible(counts))
+                        return;  // the N/C rule
+                }
+                // N's share is 1. Wraps only in searches that do not use it.
+                const auto rdb = static_cast<std::int32_t>(e.rdb + (block.folds_n ? nj : 0));
+                block.entries[by_parity ? (rdb & 1) : 0].push_back(InnerBlock::Entry{
+                    mass, std::max(e.c_stop + shift[j], visited_from[j]),
+                    e.walk + static_cast<std::uint32_t>(j) * static_cast<std::uint32_t>(grid), rdb, e.c, nj});
+            });
+        for (int part = 0; part < 2; ++part) {
+            const TableVector<InnerBlock::Entry>& v = block.entries[part];
+            block.entry_mass[part].resize(v.size());
+            for (std::size_t i = 0; i < v.size(); ++i)
+                block.entry_mass[part][i] = v[i].mass;
+            block.entry_index[part].build(block.entry_mass[part]);
+        }
+    };
+
+    // The two halves share nothing but what is read above.
+    std::future<void> entries_built;
+    if (threads > 1) {
+        try {
+            entries_built = std::async(std::launch::async, build_entries);
+        } catch (const std::system_error&) {
+            // no thread to spare: build them here
+        }
     }
-    merge_copies(
-        copies, entries.size(), [&](std::size_t j, std::size_t i) { return entries[i].mass + shift[j]; }, table_reach,
-        [&](std::size_t j, std::size_t i, double mass) {
-            const BlockEntry& e = entries[i];
-            const int nj = block.n0 + static_cast<int>(j);
-            if (block.folds_n) {
-                Composition counts{};
-                counts[row_index(CompRow::C)] = e.c;
-                counts[row_index(CompRow::H)] = e.h;
-                counts[row_index(CompRow::N)] = nj;
-                if (!plausible(counts))
-                    return;  // the N/C rule
-            }
-            // N's share is 1. Wraps only in searches that do not use it.
-            const auto rdb = static_cast<std::int32_t>(e.rdb + (block.folds_n ? nj : 0));
-            block.entries[by_parity ? (rdb & 1) : 0].push_back(InnerBlock::Entry{
-                mass, std::max(e.c_stop + shift[j], visited_from[j]),
-                e.walk + static_cast<std::uint32_t>(j) * static_cast<std::uint32_t>(grid), rdb, e.c, nj});
-        });
-    for (int part = 0; part < 2; ++part) {
-        const TableVector<InnerBlock::Entry>& v = block.entries[part];
-        block.entry_mass[part].resize(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i)
-            block.entry_mass[part][i] = v[i].mass;
-        block.entry_index[part].build(block.entry_mass[part]);
-    }
+    build_points();
+    if (entries_built.valid())
+        entries_built.get();
+    else
+        build_entries();
     return true;
 }
 

@@ -152,7 +152,8 @@ inline constexpr std::size_t MAX_BLOCK_ENTRIES = std::size_t{1} << 22;
 // Builds the table for these ranges. reach: a room no block of the search can exceed, so
 // that nothing above it is kept. by_parity: split the entries by RDB parity. fold_n: fold
 // the N loop in, if the table stays within its size limit. False when even the block
-// alone is too large.
-bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity, bool fold_n, InnerBlock& block);
+// alone is too large. threads: how many may share the build.
+bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity, bool fold_n, int threads,
+                       InnerBlock& block);
 
 }  // namespace masstools::detail

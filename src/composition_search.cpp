@@ -70,6 +70,7 @@ struct OuterRules {
 struct Search : Window {
     const SearchRequest* request;
     SearchSink* sink;
+    bool deliver = true;  // whether the sink wants the candidates, or only their number
     double charge;
     Composition counts{};
     Composition start_marks{};
@@ -100,7 +101,8 @@ bool accept(Search& s, double mass)
     const float rdb = formula_rdb(s.counts);
     if (!acceptable_rdb(rdb))
         return false;
-    s.sink->candidate(*s.request, Candidate{s.counts, mass, rdb});
+    if (s.deliver)
+        s.sink->candidate(*s.request, Candidate{s.counts, mass, rdb});
     return true;
 }
 
@@ -395,6 +397,10 @@ bool search_block_from_table(Search& s, double base)
                 continue;
             s.accepted.push_back(e.walk);
         }
+        if (!s.deliver && s.integer_rdb) {
+            s.found += s.accepted.size();  // every one of them passes: nothing more to work out
+            s.accepted.clear();
+        }
         std::sort(s.accepted.begin(), s.accepted.end());
         for (const std::uint32_t walk : s.accepted) {
             b.counts_of(walk, s.counts);
@@ -402,7 +408,8 @@ bool search_block_from_table(Search& s, double base)
             const float rdb = formula_rdb(s.counts);
             if (!s.integer_rdb && !acceptable_rdb(rdb))
                 continue;
-            s.sink->candidate(*s.request, Candidate{s.counts, mass, rdb});
+            if (s.deliver)
+                s.sink->candidate(*s.request, Candidate{s.counts, mass, rdb});
             ++s.found;
         }
     }
@@ -708,6 +715,7 @@ SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, c
     Search s{};
     s.request = &request;
     s.sink = &sink;
+    s.deliver = sink.wants_candidates();
     s.charge = request.charge;
     s.lower = request.measured - request.tolerance_mmu * 0.001;
     s.upper = request.measured + request.tolerance_mmu * 0.001;
@@ -739,7 +747,7 @@ SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, c
             const double reach = s.upper - least_outside + 1.0;
             s.integer_rdb = rdb_fits_float(request);
             if ((options.table == BlockTable::always || table_pays(request, shape)) &&
-                detail::build_inner_block(request.ranges, reach, s.integer_rdb, true, block)) {
+                detail::build_inner_block(request.ranges, reach, s.integer_rdb, true, options.threads, block)) {
                 s.block = &block;
                 s.table_level = block.folds_n ? N_LEVEL : BLOCK_LEVEL;
                 if (least_c.build(request, block.c0, block.nc))

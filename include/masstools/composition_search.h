@@ -45,6 +45,9 @@ public:
     virtual ~SearchSink() = default;
     virtual void begin(const SearchRequest& request) { (void)request; }
     virtual void candidate(const SearchRequest& request, const Candidate& candidate) = 0;
+    // False for a sink that ignores candidates: the search then counts them without
+    // handing them over, and spares itself their mass and RDB where it can.
+    virtual bool wants_candidates() const { return true; }
     virtual void end(const SearchRequest& request, const SearchSummary& summary)
     {
         (void)request;
@@ -56,6 +59,7 @@ public:
 class CountingSink final : public SearchSink {
 public:
     void candidate(const SearchRequest&, const Candidate&) override {}
+    bool wants_candidates() const override { return false; }
 };
 
 // Loops from the outermost in. H is innermost, so a mass above the window ends it.

@@ -44,6 +44,16 @@ Outcome run(const SearchRequest& request, BlockTable table, int threads)
     return r;
 }
 
+// A sink that wants no candidates: the search only counts them.
+SearchSummary count_only(const SearchRequest& request, BlockTable table, int threads)
+{
+    CountingSink counting;
+    SearchOptions options;
+    options.table = table;
+    options.threads = threads;
+    return find_compositions(request, counting, options).summary;
+}
+
 void expect_same(const Outcome& a, const Outcome& b)
 {
     EXPECT_EQ(a.result.summary.found, b.result.summary.found);
@@ -131,6 +141,9 @@ TEST(BlockTable, RandomFoldedNLoopsMatchTheWalk)
         const Outcome table = run(r, BlockTable::always, 1);
         expect_same(table, Outcome{reference, walk.text});
         expect_same(run(r, BlockTable::always, 2 + trial % 3), table);
+        const SearchSummary counted = count_only(r, BlockTable::always, 1 + trial % 2);
+        EXPECT_EQ(counted.found, table.result.summary.found);
+        EXPECT_EQ(counted.evaluated, table.result.summary.evaluated);
         folded = folded || table.result.table_folds_n;
     }
     EXPECT_TRUE(folded) << "no search folded the N loop in";
@@ -168,6 +181,7 @@ TEST(BlockTable, FallbacksGiveTheSameResults)
         EXPECT_EQ(with.result.table_folds_n, c.folds_n);
         expect_same(with, run(c.request, BlockTable::never, 1));
         expect_same(run(c.request, c.policy, 3), with);
+        EXPECT_EQ(count_only(c.request, c.policy, 1).found, with.result.summary.found);
     }
 }
 
