@@ -146,6 +146,31 @@ struct BlockEntry {
 
 }  // namespace
 
+double estimate_table_points(const ElementRanges& ranges, double reach, bool fold_n)
+{
+    const ElementRange k = ranges[row_index(CompRow::C13)], c = ranges[row_index(CompRow::C)],
+                       d = ranges[row_index(CompRow::D)], h = ranges[row_index(CompRow::H)],
+                       n = ranges[row_index(CompRow::N)];
+    const double nk = k.max - k.min + 1.0, nc = c.max - c.min + 1.0, nd = d.max - d.min + 1.0,
+                 nh = h.max - h.min + 1.0, nn = fold_n ? n.max - n.min + 1.0 : 1.0;
+    if (nn * nk * nc * nd > 1048576.0)
+        return nn * nk * nc * nd * nh;  // too many to count: all of them
+    const double m13 = COMP_ELEMENTS[row_index(CompRow::C13)].mass, mc = COMP_ELEMENTS[row_index(CompRow::C)].mass,
+                 md = COMP_ELEMENTS[row_index(CompRow::D)].mass, mh = COMP_ELEMENTS[row_index(CompRow::H)].mass,
+                 mn = COMP_ELEMENTS[row_index(CompRow::N)].mass;
+    // Per N count and per (13C, C, D): the H counts whose mass stays within reach.
+    double points = 0.0;
+    for (double j = 0; j < nn; ++j)
+        for (double kk = k.min; kk <= k.max; ++kk)
+            for (double cc = c.min; cc <= c.max; ++cc)
+                for (double dd = d.min; dd <= d.max; ++dd) {
+                    const double room = reach - j * mn - kk * m13 - cc * mc - dd * md - h.min * mh;
+                    if (room >= 0.0)
+                        points += std::min(nh, std::floor(room / mh) + 1.0);
+                }
+    return points;
+}
+
 bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity, bool fold_n, int threads,
                        InnerBlock& block)
 {
@@ -238,6 +263,13 @@ bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity
     const double n_mass = block.folds_n ? mn : 0.0;
     // The room before N can exceed the block's by N's least mass.
     const double table_reach = reach + n.min * n_mass;
+
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        const auto row = static_cast<CompRow>(i);
+        const bool held = row == CompRow::C13 || row == CompRow::C || row == CompRow::D || row == CompRow::H ||
+                          (row == CompRow::N && block.folds_n);
+        block.outer_rdb_factor[i] = held ? 0 : static_cast<int>(COMP_ELEMENTS[i].rdb_factor);
+    }
 
     block.breaks.clear();
     if (block.folds_n)

@@ -4,6 +4,7 @@
 // D, H) when that fits, or else the block alone, one N count at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -69,14 +70,12 @@ public:
         return Place{k, k > 0 ? values_[k - 1] : minus_infinity(), k < size_ ? values_[k] : plus_infinity()};
     }
 
-    // Asks the memory for what find(x) will read.
+    // Asks the memory for the cell find(x) will read first (not its values: finding them
+    // would wait for the cell).
     void prefetch(double x) const
     {
-        if (size_ != 0 && x >= lowest_) {
-            const std::size_t cell = cell_of(x);
-            __builtin_prefetch(&starts_[cell]);
-            __builtin_prefetch(values_ + starts_[cell]);
-        }
+        if (size_ != 0 && x >= lowest_)
+            __builtin_prefetch(&starts_[cell_of(x)]);
     }
 
 private:
@@ -111,6 +110,9 @@ struct InnerBlock {
     // Whether the table settles the N loop (its room is left by the rows outside N) or one
     // N count's block (the room is left by the rows outside 13C, N included).
     bool folds_n = false;
+
+    // Each row's share of 2 * RDB - 2 per atom, 0 for the rows the table holds.
+    std::array<int, COMP_ELEMENT_COUNT> outer_rdb_factor{};
 
     // Each block visited evaluates `always`, whatever the room.
     std::uint64_t always = 0;
@@ -148,6 +150,10 @@ struct InnerBlock {
 
 // A table of more entries than this is not built: its memory and its build time.
 inline constexpr std::size_t MAX_BLOCK_ENTRIES = std::size_t{1} << 22;
+
+// About how many points the table would hold, with the N loop folded in or not (its size
+// before the size limit): what its build costs.
+double estimate_table_points(const ElementRanges& ranges, double reach, bool fold_n);
 
 // Builds the table for these ranges. reach: a room no block of the search can exceed, so
 // that nothing above it is kept. by_parity: split the entries by RDB parity. fold_n: fold

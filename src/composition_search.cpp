@@ -331,12 +331,21 @@ bool too_close(const detail::SortedIndex::Place& place, double x, double margin)
     return x - place.below <= margin || place.above - x <= margin;
 }
 
-// How many of the ascending values lie at or below x; -1 when one lies too close to call.
-long long count_at_or_below(const std::vector<double>& values, double x, double margin)
+// How many of the ascending values, about `step` apart, lie at or below x; -1 when one
+// lies too close to call. The spacing only guesses the place; the values decide it.
+long long count_at_or_below(const std::vector<double>& values, double x, double margin, double step)
 {
-    const auto k = std::upper_bound(values.begin(), values.end(), x) - values.begin();
+    const long long n = static_cast<long long>(values.size());
+    if (n == 0)
+        return 0;
+    const double guess = (x - values[0]) / step + 1.0;
+    long long k = guess >= 0.0 ? (guess < static_cast<double>(n) ? static_cast<long long>(guess) : n) : 0;
+    while (k > 0 && values[static_cast<std::size_t>(k - 1)] > x)
+        --k;
+    while (k < n && values[static_cast<std::size_t>(k)] <= x)
+        ++k;
     if ((k > 0 && x - values[static_cast<std::size_t>(k - 1)] <= margin) ||
-        (static_cast<std::size_t>(k) < values.size() && values[static_cast<std::size_t>(k)] - x <= margin))
+        (k < n && values[static_cast<std::size_t>(k)] - x <= margin))
         return -1;
     return k;
 }
@@ -355,19 +364,18 @@ bool search_block_from_table(Search& s, double base)
         return false;
     // With N folded: the N counts the loop runs through without ending.
     long long passed = 0;
-    if (b.folds_n && (passed = count_at_or_below(b.breaks, room, s.margin)) < 0)
+    if (b.folds_n && (passed = count_at_or_below(b.breaks, room, s.margin, COMP_ELEMENTS[N].mass)) < 0)
         return false;
     const bool ended_early = b.folds_n && passed < b.nn;
     long long stops = 0;  // C counts the last 13C count's C loop runs past, in the last block
-    if (!ended_early && (stops = count_at_or_below(b.last_stops, room, s.margin)) < 0)
+    if (!ended_early && (stops = count_at_or_below(b.last_stops, room, s.margin, COMP_ELEMENTS[C].mass)) < 0)
         return false;
 
     int part = 0;
     int outer_rdb = 0;
     if (s.integer_rdb) {
         for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
-            if (i != C && i != C13 && i != H && i != D && (i != N || !b.folds_n))
-                outer_rdb += s.counts[i] * static_cast<int>(COMP_ELEMENTS[i].rdb_factor);
+            outer_rdb += s.counts[i] * b.outer_rdb_factor[i];
         // 2 * RDB = 2 + outer_rdb + the entry's share: whole only with shares of its parity.
         part = outer_rdb & 1;
     }
@@ -677,20 +685,6 @@ SearchError check_request(const SearchRequest& request)
 
 namespace {
 
-// Whether the block table pays for this search: its build costs a few tens of nanoseconds
-// per entry, and each block it settles saves the walk of the block's H loops.
-bool table_pays(const SearchRequest& request, const detail::InnerBlock& shape)
-{
-    double outer_states = 1.0;
-    for (int level = 0; level < BLOCK_LEVEL; ++level) {
-        const ElementRange r = request.ranges[row_index(SEARCH_NESTING[level])];
-        outer_states *= r.max - r.min + 1.0;
-    }
-    const double h_loops = outer_states * shape.nk * shape.nc * shape.nd;
-    const double entries = static_cast<double>(shape.nk) * shape.nc * shape.nd * shape.nh;
-    return h_loops >= 1048576.0 && h_loops >= 4.0 * entries;
-}
-
 // Every 2 * RDB sum of the search is a whole number a float holds exactly, so parity and
 // sign decide the RDB rule as formula_rdb would.
 bool rdb_fits_float(const SearchRequest& request)
@@ -699,6 +693,138 @@ bool rdb_fits_float(const SearchRequest& request)
     for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
         largest += request.ranges[i].max * std::fabs(static_cast<double>(COMP_ELEMENTS[i].rdb_factor));
     return largest < 16777216.0;
+}
+
+// The table of a search and what building it needs; it outlives every walk that reads it.
+struct TableSlot {
+    detail::InnerBlock block{};
+    LeastCarbon least_c;
+};
+
+// Builds a table and lets the walk read it. The walk goes on without one when it cannot
+// be built.
+void install_table(const SearchRequest& request, double reach, bool fold_n, int threads, Search& s,
+                   TableSlot& slot)
+{
+    try {
+        if (!detail::build_inner_block(request.ranges, reach, s.integer_rdb, fold_n, threads, slot.block))
+            return;
+        if (slot.least_c.build(request, slot.block.c0, slot.block.nc))
+            s.least_c = &slot.least_c;
+    } catch (const std::bad_alloc&) {
+        return;  // the walk needs no memory
+    }
+    s.block = &slot.block;
+    s.table_level = slot.block.folds_n ? N_LEVEL : BLOCK_LEVEL;
+}
+
+// About how often the walk runs its N loops, its blocks (13C loops) and its H loops: the
+// compositions of the rows outside each whose mass still leaves room for the lightest
+// choice of the rows inside it, counted on a grid of masses. The early exits make the
+// walk visit about these; an estimate only, to weigh the tables' costs.
+struct WalkSize {
+    double n_loops = 0.0;
+    double blocks = 0.0;
+    double h_loops = 0.0;
+};
+
+WalkSize estimate_walk(const SearchRequest& request, double upper)
+{
+    double lightest_inside[COMP_ELEMENT_COUNT + 1] = {};
+    for (int level = COMP_ELEMENT_COUNT - 1; level >= 0; --level) {
+        const std::size_t x = row_index(SEARCH_NESTING[level]);
+        lightest_inside[level] = lightest_inside[level + 1] + request.ranges[x].min * COMP_ELEMENTS[x].mass;
+    }
+    WalkSize size;
+    const double top = upper + request.charge * ELECTRON_MASS;  // the most the rows' masses may sum to
+    if (!(top >= lightest_inside[0]))
+        return size;
+    const double width = std::max(0.5, top / 8192.0);
+    const std::size_t bins = static_cast<std::size_t>(top / width) + 1;
+    std::vector<double> count(bins, 0.0), next(bins);
+    count[0] = 1.0;
+    for (int level = 0; level <= C_LEVEL + 1; ++level) {
+        const std::size_t x = row_index(SEARCH_NESTING[level]);
+        const ElementRange r = request.ranges[x];
+        std::fill(next.begin(), next.end(), 0.0);
+        for (std::size_t b = 0; b < bins; ++b) {
+            if (count[b] == 0.0)
+                continue;
+            for (long long n = r.min; n <= r.max; ++n) {
+                const double to = static_cast<double>(b) + std::round(static_cast<double>(n) * COMP_ELEMENTS[x].mass / width);
+                if (to >= static_cast<double>(bins))
+                    break;
+                next[static_cast<std::size_t>(to)] += count[b];
+            }
+        }
+        count.swap(next);
+        // The states of this depth that leave room for the rows inside.
+        const double room = top - lightest_inside[level + 1];
+        double states = 0.0;
+        for (std::size_t b = 0; b < bins && static_cast<double>(b) * width <= room; ++b)
+            states += count[b];
+        if (level == N_LEVEL - 1)
+            size.n_loops = states;
+        else if (level == N_LEVEL)
+            size.blocks = states;
+        else if (level == C_LEVEL + 1)
+            size.h_loops = states;
+    }
+    return size;
+}
+
+// What the parts cost, in nanoseconds on one core: an H loop of the walk, a lookup in the
+// table of the block alone (less while that table fits the cache), one in the folded
+// table (per N loop), and a table's point to build.
+constexpr double H_LOOP_NS = 6.0;
+constexpr double BLOCK_LOOKUP_NS = 70.0;
+constexpr double CACHED_BLOCK_LOOKUP_NS = 40.0;
+constexpr double CACHED_POINTS = 32768.0;
+constexpr double N_LOOP_LOOKUP_NS = 60.0;
+constexpr double BUILD_NS_PER_POINT = 200.0;
+
+// Which table, if any, the search builds: the cheapest way through its estimated walk.
+// The walk's H loops are bounded by the product of the ranges of the rows outside H; a
+// search whose bound is small does without a table and without the estimate.
+void plan_table(const SearchRequest& request, const SearchOptions& options, Search& s, TableSlot& table)
+{
+    // With a negative tolerance the early exits also depend on the lower bound, which the
+    // table does not follow.
+    if (options.table == BlockTable::never || !(s.lower <= s.upper))
+        return;
+    // No room a block sees exceeds the window's top less the least mass of the rows
+    // outside the block.
+    double least_outside = -request.charge * ELECTRON_MASS;
+    double h_loop_bound = 1.0;
+    for (int level = 0; level < C_LEVEL + 2; ++level) {
+        const std::size_t x = row_index(SEARCH_NESTING[level]);
+        if (level < BLOCK_LEVEL)
+            least_outside += request.ranges[x].min * COMP_ELEMENTS[x].mass;
+        h_loop_bound *= request.ranges[x].max - request.ranges[x].min + 1.0;
+    }
+    const double reach = s.upper - least_outside + 1.0;
+    const int threads = std::max(1, options.threads);
+    s.integer_rdb = rdb_fits_float(request);
+    if (options.table == BlockTable::always) {
+        install_table(request, reach, true, threads, s, table);
+        return;
+    }
+    if (h_loop_bound < 1048576.0)
+        return;
+    const WalkSize walk = estimate_walk(request, s.upper);
+    // The walk and the lookups share the threads; the build, two at most.
+    const double share = 1.0 / threads, build_share = 1.0 / std::min(threads, 2);
+    const double walk_ns = walk.h_loops * H_LOOP_NS * share;
+    const double block_points = detail::estimate_table_points(request.ranges, reach, false);
+    const double block_ns =
+        BUILD_NS_PER_POINT * block_points * build_share +
+        walk.blocks * (block_points < CACHED_POINTS ? CACHED_BLOCK_LOOKUP_NS : BLOCK_LOOKUP_NS) * share;
+    const double folded_ns = BUILD_NS_PER_POINT * detail::estimate_table_points(request.ranges, reach, true) *
+                                 build_share +
+                             walk.n_loops * N_LOOP_LOOKUP_NS * share;
+    if (walk_ns <= block_ns && walk_ns <= folded_ns)
+        return;
+    install_table(request, reach, folded_ns < block_ns, threads, s, table);
 }
 
 }  // namespace
@@ -724,42 +850,8 @@ SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, c
         heaviest += (request.ranges[i].max + 1.0) * COMP_ELEMENTS[i].mass;
     s.margin = ESTIMATE_MARGIN * heaviest;
 
-    // The table assumes a window with lower <= upper: with a negative tolerance the early
-    // exits also depend on the lower bound.
-    detail::InnerBlock block{};
-    LeastCarbon least_c;
-    if (options.table != BlockTable::never && s.lower <= s.upper) {
-        try {
-            const ElementRange k = request.ranges[C13], c = request.ranges[C], d = request.ranges[D],
-                               h = request.ranges[H];
-            detail::InnerBlock shape{};
-            shape.nk = k.max - k.min + 1;
-            shape.nc = c.max - c.min + 1;
-            shape.nd = d.max - d.min + 1;
-            shape.nh = h.max - h.min + 1;
-            // No room a block sees exceeds the window's top less the least mass of the rows
-            // outside the table (N's included; the table takes it off again when it folds N).
-            double least_outside = -request.charge * ELECTRON_MASS;
-            for (int level = 0; level < BLOCK_LEVEL; ++level) {
-                const std::size_t x = row_index(SEARCH_NESTING[level]);
-                least_outside += request.ranges[x].min * COMP_ELEMENTS[x].mass;
-            }
-            const double reach = s.upper - least_outside + 1.0;
-            s.integer_rdb = rdb_fits_float(request);
-            if ((options.table == BlockTable::always || table_pays(request, shape)) &&
-                detail::build_inner_block(request.ranges, reach, s.integer_rdb, true, options.threads, block)) {
-                s.block = &block;
-                s.table_level = block.folds_n ? N_LEVEL : BLOCK_LEVEL;
-                if (least_c.build(request, block.c0, block.nc))
-                    s.least_c = &least_c;
-            }
-        } catch (const std::bad_alloc&) {
-            s.block = nullptr;  // the walk needs no memory
-            s.table_level = -1;
-        }
-    }
-    result.used_table = s.block != nullptr;
-    result.table_folds_n = s.block != nullptr && block.folds_n;
+    TableSlot table;
+    plan_table(request, options, s, table);
 
     sink.begin(request);
     if (ParallelWalk::worthwhile(request, options.threads)) {
@@ -768,6 +860,8 @@ SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, c
     } else {
         search(s, 0, -request.charge * ELECTRON_MASS);
     }
+    result.used_table = s.block != nullptr;
+    result.table_folds_n = s.block != nullptr && s.block->folds_n;
     result.summary.found = s.found;
     result.summary.evaluated = s.evaluated;
     result.exact_blocks = s.exact_blocks;
