@@ -123,14 +123,14 @@ float maximum_sse2(const float* sums, std::size_t count)
 std::size_t normalise_sse2(const float* sums, std::size_t count, float max, std::int32_t first_mass, Peak* out,
                            double* widened)
 {
-    const __m128d d = _mm_set1_pd(static_cast<double>(max));
+    const __m128 d = _mm_set1_ps(max);
     const __m128 floor = _mm_set1_ps(float_floor());
     std::size_t kept = 0;
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128 s = _mm_loadu_ps(sums + i);
-        const __m128 q = _mm_movelh_ps(_mm_cvtpd_ps(_mm_div_pd(_mm_cvtps_pd(s), d)),
-                                       _mm_cvtpd_ps(_mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(s, s)), d)));
+        // A float quotient: the same bits as the double quotient of the widened floats
+        // rounded to float, since a double holds more than twice a float's digits.
+        const __m128 q = _mm_div_ps(_mm_loadu_ps(sums + i), d);
         // Not-less-than holds for NaN too, as !(q < floor) does.
         const unsigned keep = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpnlt_ps(q, floor)));
         const std::int32_t mass = first_mass + static_cast<std::int32_t>(i);
@@ -208,14 +208,15 @@ __attribute__((target("avx2"))) float maximum_avx2(const float* sums, std::size_
 __attribute__((target("avx2"))) std::size_t normalise_avx2(const float* sums, std::size_t count, float max,
                                                            std::int32_t first_mass, Peak* out, double* widened)
 {
-    const __m256d d = _mm256_set1_pd(static_cast<double>(max));
+    const __m256 d = _mm256_set1_ps(max);
     const __m256 floor = _mm256_set1_ps(float_floor());
     std::size_t kept = 0;
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m128 lo = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(_mm_loadu_ps(sums + i)), d));
-        const __m128 hi = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(_mm_loadu_ps(sums + i + 4)), d));
-        const __m256 q = _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+        // A float quotient: the same bits as the double quotient of the widened floats
+        // rounded to float, since a double holds more than twice a float's digits.
+        const __m256 q = _mm256_div_ps(_mm256_loadu_ps(sums + i), d);
+        const __m128 lo = _mm256_castps256_ps128(q), hi = _mm256_extractf128_ps(q, 1);
         const unsigned keep = static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(q, floor, _CMP_NLT_UQ)));
         const std::int32_t mass = first_mass + static_cast<std::int32_t>(i);
         if (keep == 0xFFu) {
