@@ -739,7 +739,20 @@ WalkSize estimate_walk(const SearchRequest& request, double upper)
     const double top = upper + request.charge * ELECTRON_MASS;  // the most the rows' masses may sum to
     if (!(top >= lightest_inside[0]))
         return size;
-    const double width = std::max(0.5, top / 8192.0);
+    // Bins of half a unit or more, and few enough that the count costs far less than the
+    // searches it weighs.
+    auto cost = [&](double w) {
+        double steps = 0.0;
+        for (int level = 0; level <= C_LEVEL + 1; ++level) {
+            const std::size_t x = row_index(SEARCH_NESTING[level]);
+            const ElementRange r = request.ranges[x];
+            steps += (top / w + 1.0) * std::min(r.max - r.min + 1.0, top / (COMP_ELEMENTS[x].mass * w) + 1.0);
+        }
+        return steps;
+    };
+    double width = std::max(0.5, top / 8192.0);
+    while (cost(width) > 524288.0)
+        width *= 2.0;
     const std::size_t bins = static_cast<std::size_t>(top / width) + 1;
     std::vector<double> count(bins, 0.0), next(bins);
     count[0] = 1.0;
