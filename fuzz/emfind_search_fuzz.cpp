@@ -100,8 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         measured += (mode & 16 ? 1 : -1) * request.tolerance_mmu * 0.001;
     request.measured = measured;
 
+    // The table, folded or not, and the threads take over from the walk only in large
+    // searches; here the fuzzer asks for them on small ones.
+    masstools::SearchOptions options;
+    options.table = mode & 32 ? masstools::BlockTable::always : masstools::BlockTable::automatic;
+    options.threads = mode & 64 ? 2 : 1;
     Recorder fast, reference;
-    const masstools::SearchResult fast_result = masstools::find_compositions(request, fast);
+    const masstools::SearchResult fast_result = masstools::find_compositions(request, fast, options);
     const masstools::SearchResult reference_result = find_compositions_reference(request, reference);
     if (fast_result.error != masstools::SearchError::none || reference_result.error != masstools::SearchError::none ||
         fast.calls != 2 || reference.calls != 2 || fast.seen != reference.seen ||
