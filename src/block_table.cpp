@@ -302,9 +302,9 @@ bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity
             part.clear();
             part.reserve(by_parity ? folded_entries / 2 + 1024 : folded_entries);
         }
+        auto shifted_mass = [&](std::size_t j, std::size_t i) { return entries[i].mass + shift[j]; };
         merge_copies(
-            copies, entries.size(), [&](std::size_t j, std::size_t i) { return entries[i].mass + shift[j]; }, table_reach,
-            [&](std::size_t j, std::size_t i, double mass) {
+            copies, entries.size(), shifted_mass, table_reach, [&](std::size_t j, std::size_t i, double mass) {
                 const BlockEntry& e = entries[i];
                 const int nj = block.n0 + static_cast<int>(j);
                 if (block.folds_n) {

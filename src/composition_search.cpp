@@ -764,7 +764,8 @@ WalkSize estimate_walk(const SearchRequest& request, double upper)
             if (count[b] == 0.0)
                 continue;
             for (long long n = r.min; n <= r.max; ++n) {
-                const double to = static_cast<double>(b) + std::round(static_cast<double>(n) * COMP_ELEMENTS[x].mass / width);
+                const double to =
+                    static_cast<double>(b) + std::round(static_cast<double>(n) * COMP_ELEMENTS[x].mass / width);
                 if (to >= static_cast<double>(bins))
                     break;
                 next[static_cast<std::size_t>(to)] += count[b];
