@@ -61,6 +61,16 @@ void expect_same(const Outcome& a, const Outcome& b)
     EXPECT_EQ(a.candidates, b.candidates);
 }
 
+// The search with the table on one thread, checked against the literal walk.
+Outcome table_against_walk(const SearchRequest& r)
+{
+    Record walk;
+    const SearchResult reference = find_compositions_reference(r, walk);
+    Outcome table = run(r, BlockTable::always, 1);
+    expect_same(table, Outcome{reference, walk.text});
+    return table;
+}
+
 SearchRequest request_of(double measured, double tolerance, double charge, const char* ranges)
 {
     SearchRequest r;
@@ -101,10 +111,7 @@ TEST(BlockTable, RandomSearchesMatchTheWalk)
             r.tolerance_mmu = static_cast<double>(static_cast<int>(random() % 2000) - 100) / 10.0;
         }
         SCOPED_TRACE("trial " + std::to_string(trial));
-        Record walk;
-        const SearchResult reference = find_compositions_reference(r, walk);
-        const Outcome table = run(r, BlockTable::always, 1);
-        expect_same(table, Outcome{reference, walk.text});
+        const Outcome table = table_against_walk(r);
         expect_same(run(r, BlockTable::always, 1 + trial % 4), table);
         expect_same(run(r, BlockTable::never, 2), table);
         exact_blocks += table.result.exact_blocks;
@@ -136,10 +143,7 @@ TEST(BlockTable, RandomFoldedNLoopsMatchTheWalk)
         r.tolerance_mmu = upto(0, 400) / 10.0;
         r.measured = upto(100, 900) + upto(0, 999) / 1000.0;
         SCOPED_TRACE("trial " + std::to_string(trial));
-        Record walk;
-        const SearchResult reference = find_compositions_reference(r, walk);
-        const Outcome table = run(r, BlockTable::always, 1);
-        expect_same(table, Outcome{reference, walk.text});
+        const Outcome table = table_against_walk(r);
         expect_same(run(r, BlockTable::always, 2 + trial % 3), table);
         const SearchSummary counted = count_only(r, BlockTable::always, 1 + trial % 2);
         EXPECT_EQ(counted.found, table.result.summary.found);
