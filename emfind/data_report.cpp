@@ -26,12 +26,59 @@ bool deviation_ppm(const masstools::SearchRequest& request, const masstools::Can
     return true;
 }
 
-void write(const std::string& text, std::FILE* out)
+}  // namespace
+
+void write_text(const std::string& text, std::FILE* out)
 {
     std::fwrite(text.data(), 1, text.size(), out);
 }
 
-}  // namespace
+void print_tsv_header(const char* candidate_fields, bool list_candidates, std::FILE* out)
+{
+    std::string header = "label\tmeasured";
+    if (list_candidates) {
+        header += "\tformula";
+        for (const auto& row : COMP_ELEMENTS) {
+            header += '\t';
+            header += row.symbol;
+        }
+        header += candidate_fields;
+    } else {
+        header += "\tfound\tevaluated";
+    }
+    header += '\n';
+    write_text(header, out);
+}
+
+std::string tsv_row_prefix(const std::string& label, double measured)
+{
+    std::string prefix = label;
+    prefix += '\t';
+    append_number(prefix, measured);
+    prefix += '\t';
+    return prefix;
+}
+
+void append_tsv_counts(std::string& row, const masstools::SearchSummary& summary)
+{
+    append_number(row, summary.found);
+    row += '\t';
+    append_number(row, summary.evaluated);
+    row += '\n';
+}
+
+void append_json_summary(std::string& line, bool list_candidates, const masstools::SearchSummary& summary)
+{
+    if (list_candidates)
+        line += ']';
+    line += ",\"found\":";
+    append_number(line, summary.found);
+    line += ",\"evaluated\":";
+    append_number(line, summary.evaluated);
+    line += ",\"elapsed_ms\":";
+    append_number(line, summary.elapsed_ms);
+    line += "}\n";
+}
 
 void append_json_ranges(std::string& line, const masstools::ElementRanges& ranges)
 {
@@ -86,11 +133,7 @@ void TsvReportSink::set_label(std::string label)
 
 void TsvReportSink::begin(const masstools::SearchRequest& request)
 {
-    // Every row of the search starts with the label and the measured mass.
-    prefix_ = label_;
-    prefix_ += '\t';
-    append_number(prefix_, request.measured);
-    prefix_ += '\t';
+    prefix_ = tsv_row_prefix(label_, request.measured);
 }
 
 void TsvReportSink::candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate)
@@ -108,7 +151,7 @@ void TsvReportSink::candidate(const masstools::SearchRequest& request, const mas
     if (deviation_ppm(request, candidate, ppm))
         append_number(row_, ppm);
     row_ += '\n';
-    write(row_, out_);
+    write_text(row_, out_);
 }
 
 void TsvReportSink::end(const masstools::SearchRequest&, const masstools::SearchSummary& summary)
@@ -116,11 +159,8 @@ void TsvReportSink::end(const masstools::SearchRequest&, const masstools::Search
     if (list_candidates_)
         return;
     row_ = prefix_;
-    append_number(row_, summary.found);
-    row_ += '\t';
-    append_number(row_, summary.evaluated);
-    row_ += '\n';
-    write(row_, out_);
+    append_tsv_counts(row_, summary);
+    write_text(row_, out_);
 }
 
 void JsonReportSink::set_label(std::string label)
@@ -167,36 +207,15 @@ void JsonReportSink::candidate(const masstools::SearchRequest& request, const ma
 
 void JsonReportSink::end(const masstools::SearchRequest&, const masstools::SearchSummary& summary)
 {
-    if (list_candidates_)
-        line_ += ']';
-    line_ += ",\"found\":";
-    append_number(line_, summary.found);
-    line_ += ",\"evaluated\":";
-    append_number(line_, summary.evaluated);
-    line_ += ",\"elapsed_ms\":";
-    append_number(line_, summary.elapsed_ms);
-    line_ += "}\n";
-    write(line_, out_);
+    append_json_summary(line_, list_candidates_, summary);
+    write_text(line_, out_);
     line_.clear();
 }
 
 void print_header(Format format, bool list_candidates, std::FILE* out)
 {
-    if (format != Format::tsv)
-        return;
-    std::string header = "label\tmeasured";
-    if (list_candidates) {
-        header += "\tformula";
-        for (const auto& row : COMP_ELEMENTS) {
-            header += '\t';
-            header += row.symbol;
-        }
-        header += "\trdb\tmass\tdelta_mmu\tdelta_ppm";
-    } else {
-        header += "\tfound\tevaluated";
-    }
-    header += '\n';
-    write(header, out);
+    if (format == Format::tsv)
+        print_tsv_header("\trdb\tmass\tdelta_mmu\tdelta_ppm", list_candidates, out);
 }
 
 std::unique_ptr<LabelledSink> make_report_sink(Format format, bool list_candidates, std::FILE* out)

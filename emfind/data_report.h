@@ -57,6 +57,17 @@ void append_json_ranges(std::string& line, const masstools::ElementRanges& range
 void append_json_composition(std::string& line, const masstools::Composition& counts, float rdb);
 // <Hill>\t<count>... (one per row)\t<rdb>.
 void append_tsv_composition(std::string& row, const masstools::Composition& counts, float rdb);
+// label\tmeasured\t, with which every TSV row of a search starts (label escaped already).
+std::string tsv_row_prefix(const std::string& label, double measured);
+// found\tevaluated and the line end: the TSV row of a search without candidate lines.
+void append_tsv_counts(std::string& row, const masstools::SearchSummary& summary);
+// What closes a search's JSON object: the candidates' bracket, the counts, the time.
+void append_json_summary(std::string& line, bool list_candidates, const masstools::SearchSummary& summary);
+// The TSV header row: label and measured, then formula, a column per row and
+// candidate_fields with candidate lines, or found and evaluated without.
+void print_tsv_header(const char* candidate_fields, bool list_candidates, std::FILE* out);
+// Writes text to out whole.
+void write_text(const std::string& text, std::FILE* out);
 
 // The header row of the TSV format; nothing for the others.
 void print_header(masstools::cli::Format format, bool list_candidates, std::FILE* out);

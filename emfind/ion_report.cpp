@@ -17,11 +17,6 @@ using masstools::cli::append_number;
 using masstools::cli::append_tsv_field;
 using masstools::cli::Format;
 
-void write(const std::string& text, std::FILE* out)
-{
-    std::fwrite(text.data(), 1, text.size(), out);
-}
-
 void append_printf(std::string& line, const char* format, double value)
 {
     char text[400];
@@ -117,7 +112,7 @@ public:
                 line_ += "\tscore -";
         }
         line_ += '\n';
-        write(line_, out_);
+        write_text(line_, out_);
     }
 
     void end(const masstools::SearchSummary& summary) override { print_summary(summary, out_); }
@@ -143,13 +138,7 @@ public:
         append_tsv_field(label_, label);
     }
 
-    void begin(double measured) override
-    {
-        prefix_ = label_;
-        prefix_ += '\t';
-        append_number(prefix_, measured);
-        prefix_ += '\t';
-    }
+    void begin(double measured) override { prefix_ = tsv_row_prefix(label_, measured); }
 
     void candidate(const masstools::IonMatch& m) override
     {
@@ -171,7 +160,7 @@ public:
         if (settings_.scored && m.score >= 0.0)
             append_number(row_, m.score);
         row_ += '\n';
-        write(row_, out_);
+        write_text(row_, out_);
     }
 
     void end(const masstools::SearchSummary& summary) override
@@ -179,11 +168,8 @@ public:
         if (list_candidates_)
             return;
         row_ = prefix_;
-        append_number(row_, summary.found);
-        row_ += '\t';
-        append_number(row_, summary.evaluated);
-        row_ += '\n';
-        write(row_, out_);
+        append_tsv_counts(row_, summary);
+        write_text(row_, out_);
     }
 
 private:
@@ -247,16 +233,8 @@ public:
 
     void end(const masstools::SearchSummary& summary) override
     {
-        if (list_candidates_)
-            line_ += ']';
-        line_ += ",\"found\":";
-        append_number(line_, summary.found);
-        line_ += ",\"evaluated\":";
-        append_number(line_, summary.evaluated);
-        line_ += ",\"elapsed_ms\":";
-        append_number(line_, summary.elapsed_ms);
-        line_ += "}\n";
-        write(line_, out_);
+        append_json_summary(line_, list_candidates_, summary);
+        write_text(line_, out_);
         line_.clear();
     }
 
@@ -349,21 +327,8 @@ void append_json_settings(std::string& line, const IonSettings& settings)
 
 void print_ion_header(Format format, bool list_candidates, std::FILE* out)
 {
-    if (format != Format::tsv)
-        return;
-    std::string header = "label\tmeasured";
-    if (list_candidates) {
-        header += "\tformula";
-        for (const auto& row : COMP_ELEMENTS) {
-            header += '\t';
-            header += row.symbol;
-        }
-        header += "\trdb\tmz\tdelta_mmu\tdelta_ppm\tion\tneutral_mass\tscore";
-    } else {
-        header += "\tfound\tevaluated";
-    }
-    header += '\n';
-    write(header, out);
+    if (format == Format::tsv)
+        print_tsv_header("\trdb\tmz\tdelta_mmu\tdelta_ppm\tion\tneutral_mass\tscore", list_candidates, out);
 }
 
 std::unique_ptr<IonReport> make_ion_report(Format format, bool list_candidates, const IonSettings& settings,
