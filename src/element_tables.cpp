@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "text_scan.h"
+
 namespace masstools {
 
 namespace {
@@ -184,9 +186,6 @@ constexpr Labels make_labels()
 
 constexpr Labels LABELS = make_labels();
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-
 }  // namespace
 
 std::span<const Element> builtin_elements()
@@ -244,7 +243,8 @@ Isotope ElementTable::last_isotope(ElementRef ref) const
 
 ElementError ElementTable::add_extra_element(std::string_view symbol, std::vector<Isotope> isotopes)
 {
-    if (symbol.empty() || symbol.size() > 2 || !is_upper(symbol[0]) || (symbol.size() == 2 && !is_lower(symbol[1])))
+    if (symbol.empty() || symbol.size() > 2 || !detail::is_upper(symbol[0]) ||
+        (symbol.size() == 2 && !detail::is_lower(symbol[1])))
         return ElementError::bad_symbol;
     if (find_element(symbol) != NO_ELEMENT)
         return ElementError::symbol_in_use;

@@ -5,10 +5,15 @@
 #include <string>
 
 #include "masstools/formula_rules.h"
+#include "text_scan.h"
 
 namespace masstools {
 
 namespace {
+
+using detail::is_digit;
+using detail::is_upper;
+using detail::is_lower;
 
 // The same single-precision quotients and limits as plausible(), so that both agree on
 // every composition, a ratio exactly at its limit included.
@@ -22,9 +27,6 @@ float count_of(const Composition& counts, CompRow row)
     return static_cast<float>(counts[row_index(row)]);
 }
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The row of a symbol as the finder prints it, the labels also as [2H] / 2H; -1 if none.
 int find_row(std::string_view symbol)

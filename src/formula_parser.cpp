@@ -2,9 +2,15 @@
 
 #include <climits>
 
+#include "text_scan.h"
+
 namespace masstools {
 
 namespace {
+
+using detail::is_digit;
+using detail::is_upper;
+using detail::is_lower;
 
 // A term is a symbol (one_letter, then two_letters once read) or a label ([13C], or 13C at
 // the start or after a full stop, as emfind prints its rows), then an optional count. A full
@@ -20,9 +26,6 @@ enum class ParseState {
 };
 
 // The classes of the default locale, spelled out so bytes above 127 are always "other".
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The pattern window reaches the sum of count x heaviest isotope mass, which must stay a
 // signed 32-bit mass. Checked term by term, so the 64-bit sum cannot overflow either.

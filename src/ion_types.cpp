@@ -4,14 +4,18 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "text_scan.h"
+
 namespace masstools {
 
 namespace {
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using detail::is_digit;
+using detail::is_upper;
+using detail::is_lower;
+using detail::is_blank;
+using detail::trimmed;
+
 
 // Digits from pos on, saturating well above every limit so that a long run cannot
 // overflow. False, with value left as it was, when there is no digit.
@@ -84,17 +88,6 @@ ElementCounts narrowed(const WideCounts& counts)
     for (std::size_t i = 0; i < counts.size(); ++i)
         out[i] = static_cast<int>(counts[i]);
     return out;
-}
-
-std::string_view trimmed(std::string_view text, std::size_t& offset)
-{
-    offset = 0;
-    while (offset < text.size() && is_blank(text[offset]))
-        ++offset;
-    std::size_t end = text.size();
-    while (end > offset && is_blank(text[end - 1]))
-        --end;
-    return text.substr(offset, end - offset);
 }
 
 bool has_name(const std::vector<IonType>& ions, std::string_view name)

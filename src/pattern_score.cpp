@@ -9,28 +9,20 @@
 #include "masstools/element_tables.h"
 #include "masstools/formula_parser.h"
 #include "masstools/pattern.h"
+#include "text_scan.h"
 
 namespace masstools {
 
 namespace {
 
+using detail::is_digit;
+using detail::is_blank;
+using detail::trimmed;
+
 // A pattern is folded one atom at a time: beyond this many atoms the work is out of
 // proportion to any molecule a search lists.
 constexpr std::int64_t MAX_PATTERN_ATOMS = 100000;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trimmed(std::string_view text, std::size_t& offset)
-{
-    offset = 0;
-    while (offset < text.size() && is_blank(text[offset]))
-        ++offset;
-    std::size_t end = text.size();
-    while (end > offset && is_blank(text[end - 1]))
-        --end;
-    return text.substr(offset, end - offset);
-}
 
 // "M", "M+k" or "M-k".
 std::optional<int> read_label(std::string_view label)
