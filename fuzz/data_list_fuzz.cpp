@@ -15,12 +15,6 @@
 
 namespace {
 
-void require(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 struct Run {
     int status;
     std::string out;

@@ -10,40 +10,31 @@
 #include "masstools/formula_rules.h"
 #include "masstools/ion_types.h"
 #include "masstools/pattern_score.h"
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-}  // namespace
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const masstools::CompositionResult r = masstools::parse_composition(text);
     if (r.error != masstools::CompositionError::none) {
-        check(r.position <= size && r.counts == masstools::Composition{});
+        require(r.position <= size && r.counts == masstools::Composition{});
         return 0;
     }
     std::string dotted;
     long long atoms = 0;
     for (std::size_t i = 0; i < r.counts.size(); ++i) {
-        check(r.counts[i] >= 0 && r.counts[i] <= masstools::MAX_ATOM_COUNT);
+        require(r.counts[i] >= 0 && r.counts[i] <= masstools::MAX_ATOM_COUNT);
         atoms += r.counts[i];
         if (r.counts[i] > 0)
             dotted += std::string(masstools::COMP_ELEMENTS[i].symbol) + std::to_string(r.counts[i]) + ".";
     }
     if (!dotted.empty()) {
         const masstools::CompositionResult again = masstools::parse_composition(dotted);
-        check(again.error == masstools::CompositionError::none && again.counts == r.counts);
+        require(again.error == masstools::CompositionError::none && again.counts == r.counts);
     }
 
     const masstools::PlausibilityRule rule = masstools::first_failed_rule(r.counts);
-    check((rule == masstools::PlausibilityRule::none) == masstools::plausible(r.counts));
+    require((rule == masstools::PlausibilityRule::none) == masstools::plausible(r.counts));
 
     static const masstools::IonType ion = masstools::parse_ion_type("[M+H-H2O]+").ion;
     const masstools::SearchRequest settings;
@@ -57,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const masstools::Explanation& x = e.explanation;
     const bool listed = x.outside_row < 0 && x.window.contains(x.mz) && rule == masstools::PlausibilityRule::none &&
                         masstools::acceptable_rdb(x.rdb) && x.formable;
-    check((x.exclusion == masstools::Exclusion::listed) == listed);
-    check(x.rule == rule && x.formable == masstools::ion_atoms(r.counts, ion).has_value());
+    require((x.exclusion == masstools::Exclusion::listed) == listed);
+    require(x.rule == rule && x.formable == masstools::ion_atoms(r.counts, ion).has_value());
 
     if (atoms <= 2000) {
         const masstools::PatternScoreResult s = masstools::pattern_score(r.counts, ion, {{1, 10.0}, {2, 1.0}});
-        check(s.error != masstools::PatternScoreError::none || (s.score >= 0.0 && s.score <= 1.0));
+        require(s.error != masstools::PatternScoreError::none || (s.score >= 0.0 && s.score <= 1.0));
     }
     return 0;
 }

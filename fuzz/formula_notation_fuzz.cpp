@@ -9,14 +9,9 @@
 #include "masstools/formula_parser.h"
 #include "masstools/formula_text.h"
 #include "reference_formula.h"
+#include "fuzz_support.h"
 
 namespace {
-
-void require(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 bool same(const masstools::ParseResult& a, const masstools::ParseResult& b)
 {

@@ -1,13 +1,21 @@
-// What the fuzz targets share: the fuzzer's bytes as an input stream, a sink for output,
-// and a bounded peak allocator for the isotope targets.
+// What the fuzz targets share: the check that fails a run, the fuzzer's bytes as an input
+// stream, a sink for output, and a bounded peak allocator for the isotope targets.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "masstools/pattern.h"
+
+// Ends the run as a finding unless ok.
+inline void require(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
 
 // A read stream over a copy of data, NUL bytes included. Close it with std::fclose; the
 // copy lives in buffer, which must outlive the stream.

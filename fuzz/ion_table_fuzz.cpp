@@ -8,40 +8,31 @@
 
 #include "masstools/ion_search.h"
 #include "masstools/ion_types.h"
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-}  // namespace
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const masstools::IonListResult table = masstools::parse_ion_table(text);
     if (table.error.error != masstools::IonError::none) {
-        check(table.ions.empty() && table.error.line >= 1 && table.error.position <= size);
+        require(table.ions.empty() && table.error.line >= 1 && table.error.position <= size);
         std::size_t lines = 1;
         for (const char c : text)
             lines += c == '\n';
-        check(table.error.line <= lines);
+        require(table.error.line <= lines);
         return 0;
     }
     std::set<std::string> names;
     for (const masstools::IonType& ion : table.ions) {
-        check(!ion.name.empty() && ion.name.find('\t') == std::string::npos && names.insert(ion.name).second);
-        check(ion.charge != 0 && std::abs(ion.charge) <= masstools::MAX_ION_CHARGE);
-        check(ion.multiplier >= 1 && ion.multiplier <= masstools::MAX_ION_MULTIPLIER);
+        require(!ion.name.empty() && ion.name.find('\t') == std::string::npos && names.insert(ion.name).second);
+        require(ion.charge != 0 && std::abs(ion.charge) <= masstools::MAX_ION_CHARGE);
+        require(ion.multiplier >= 1 && ion.multiplier <= masstools::MAX_ION_MULTIPLIER);
         for (std::size_t i = 0; i < ion.added.size(); ++i)
-            check(ion.added[i] >= 0 && ion.added[i] <= masstools::MAX_ION_ATOMS && ion.removed[i] >= 0 &&
+            require(ion.added[i] >= 0 && ion.added[i] <= masstools::MAX_ION_ATOMS && ion.removed[i] >= 0 &&
                   ion.removed[i] <= masstools::MAX_ION_ATOMS);
         const masstools::IonSearchPlan plan =
             masstools::plan_ion_search({}, ion, 300.0, {5.0, masstools::ToleranceUnit::ppm});
-        check(plan.error == masstools::WindowError::none);
+        require(plan.error == masstools::WindowError::none);
     }
     // A list may name the table's ion types.
     std::string list;
@@ -51,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             list += (list.empty() ? "" : ",") + ion.name;
     if (!list.empty()) {
         const masstools::IonListResult named = masstools::parse_ion_list(list, table.ions);
-        check(named.error.error == masstools::IonError::none);
+        require(named.error.error == masstools::IonError::none);
     }
     return 0;
 }

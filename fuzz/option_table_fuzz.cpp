@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "option_table.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ constexpr OptionEntry TABLE[] = {
     {0, "charge", OptionArg::required, "z", ""},
 };
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 bool points_into(const char* p, const std::vector<std::string>& args)
 {
@@ -52,7 +48,7 @@ struct Capture {
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&text, &size);
 
-    Capture() { check(stream != nullptr); }
+    Capture() { require(stream != nullptr); }
     ~Capture()
     {
         std::fclose(stream);
@@ -71,25 +67,25 @@ struct Capture {
 void check_result(const ScanResult& r, const std::vector<std::string>& args)
 {
     if (r.status != ScanStatus::option) {
-        check(r.arg == nullptr);
-        check(r.entry == nullptr || (r.entry >= std::begin(TABLE) && r.entry < std::end(TABLE)));
+        require(r.arg == nullptr);
+        require(r.entry == nullptr || (r.entry >= std::begin(TABLE) && r.entry < std::end(TABLE)));
         return;
     }
-    check(r.entry >= std::begin(TABLE) && r.entry < std::end(TABLE));
+    require(r.entry >= std::begin(TABLE) && r.entry < std::end(TABLE));
     if (r.entry->arg == OptionArg::required)
-        check(r.arg != nullptr && points_into(r.arg, args));
+        require(r.arg != nullptr && points_into(r.arg, args));
     else
-        check(r.arg == nullptr);
+        require(r.arg == nullptr);
 }
 
 // An error is one line: the fixed one for a letter, or one naming the program.
 void check_error_line(std::string_view line, const std::string& program)
 {
-    check(!line.empty() && line.back() == '\n');
-    check(line.find('\n') == line.size() - 1);
+    require(!line.empty() && line.back() == '\n');
+    require(line.find('\n') == line.size() - 1);
     if (line != "Command line option: Invalid argument\n") {
         const std::size_t shown = program.empty() ? std::strlen("program") : program.size();
-        check(line.size() > shown + 2 && line.substr(shown, 2) == ": ");
+        require(line.size() > shown + 2 && line.substr(shown, 2) == ": ");
     }
 }
 
@@ -123,32 +119,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int index = first.index();
     ScanResult r{};
     do {
-        check(budget-- > 0);
+        require(budget-- > 0);
         r = first.next();
         const ScanResult twin = second.next();
-        check(twin.status == r.status && twin.entry == r.entry && twin.arg == r.arg);
-        check(second.index() == first.index());
-        check(first.index() >= index && first.index() <= argc);
+        require(twin.status == r.status && twin.entry == r.entry && twin.arg == r.arg);
+        require(second.index() == first.index());
+        require(first.index() >= index && first.index() <= argc);
         index = first.index();
         check_result(r, args);
     } while (r.status == ScanStatus::option);
 
     const std::string_view written = first_err.written();
-    check(written == second_err.written());
+    require(written == second_err.written());
     if (r.status == ScanStatus::error) {
         check_error_line(written, args[0]);
     } else {
-        check(written.empty());
+        require(written.empty());
         // The options end only at the last argument, an operand, or a consumed "-" or "--".
         const bool at_operand = index == argc || argv[index][0] != '-';
         const std::string_view before = argv[index - 1];
-        check(at_operand || before == "-" || before == "--");
+        require(at_operand || before == "-" || before == "--");
     }
 
     // A finished scan stays finished, silently.
     const ScanResult again = first.next();
-    check(again.status == r.status && again.entry == nullptr && again.arg == nullptr);
-    check(first.index() == index);
-    check(first_err.written().size() == written.size());
+    require(again.status == r.status && again.entry == nullptr && again.arg == nullptr);
+    require(first.index() == index);
+    require(first_err.written().size() == written.size());
     return 0;
 }

@@ -10,11 +10,7 @@
 #include "masstools/formula_parser.h"
 #include "masstools/pattern.h"
 
-inline void require(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+#include "fuzz_support.h"
 
 // Terms name known elements with counts of at least 0, and the heaviest possible mass
 // fits the pattern's 32-bit masses.

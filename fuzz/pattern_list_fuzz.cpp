@@ -8,31 +8,22 @@
 
 #include "masstools/ion_types.h"
 #include "masstools/pattern_score.h"
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-}  // namespace
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const masstools::PatternListResult list = masstools::parse_pattern_list(text);
     if (list.error != masstools::PatternListError::none) {
-        check(list.peaks.empty() && list.position <= size);
+        require(list.peaks.empty() && list.position <= size);
         return 0;
     }
-    check(!list.peaks.empty());
+    require(!list.peaks.empty());
     for (std::size_t i = 0; i < list.peaks.size(); ++i) {
         const masstools::RelativePeak& p = list.peaks[i];
-        check(p.offset != 0 && std::abs(p.offset) <= masstools::MAX_PATTERN_OFFSET);
-        check(std::isfinite(p.percent) && p.percent >= 0.0);
-        check(i == 0 || list.peaks[i - 1].offset < p.offset);
+        require(p.offset != 0 && std::abs(p.offset) <= masstools::MAX_PATTERN_OFFSET);
+        require(std::isfinite(p.percent) && p.percent >= 0.0);
+        require(i == 0 || list.peaks[i - 1].offset < p.offset);
     }
     // C8H10BrLiN4O2: lithium puts a peak below M, bromine strong ones above.
     static const masstools::IonPatternResult computed = [] {
@@ -43,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return masstools::atoms_pattern(atoms);
     }();
     const double score = masstools::pattern_score(computed.peaks, list.peaks);
-    check(score >= 0.0 && score <= 1.0);
+    require(score >= 0.0 && score <= 1.0);
     return 0;
 }

@@ -16,11 +16,6 @@ namespace {
 // No such file: file mode ends at once with status 1, whatever ranges the options set.
 constexpr const char* MISSING_MASS_FILE = "/nonexistent/masses.txt";
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 std::vector<char*> pointers(std::vector<std::string>& args)
 {
@@ -58,7 +53,7 @@ void run_driver(std::vector<std::string> args, std::span<const masstools::cli::O
         emfind ? emfind::emfind_main(argc, argv.data(), in, discard_stream(), discard_stream(), emfind::Program::emfind)
                : isotope::isotope_main(argc, argv.data(), in, discard_stream(), discard_stream());
     std::fclose(in);
-    check(status == 0 || status == 1);
+    require(status == 0 || status == 1);
 }
 
 }  // namespace
