@@ -5,6 +5,7 @@
 
 #include "masstools/explain.h"
 #include "masstools/formula_text.h"
+#include "data_report.h"
 #include "search_report.h"
 
 namespace emfind {
@@ -159,10 +160,7 @@ private:
     void print(double measured, const std::vector<Part>& parts) override
     {
         for (const Part& p : parts) {
-            std::string row = label_;
-            row += '\t';
-            append_number(row, measured);
-            row += '\t';
+            std::string row = tsv_row_prefix(label_, measured);
             row += masstools::hill_formula(formula_);
             row += '\t';
             append_tsv_field(row, p.ion->name);
@@ -185,7 +183,7 @@ private:
             row += '\t';
             row += reason_text(p, formula_, settings_.ranges);
             row += '\n';
-            std::fwrite(row.data(), 1, row.size(), out_);
+            write_text(row, out_);
         }
     }
 
@@ -253,7 +251,7 @@ private:
             line += '}';
         }
         line += "]}\n";
-        std::fwrite(line.data(), 1, line.size(), out_);
+        write_text(line, out_);
     }
 
     std::string label_;
