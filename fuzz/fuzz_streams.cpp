@@ -14,3 +14,15 @@ std::FILE* discard_stream()
     static std::FILE* const sink = std::fopen("/dev/null", "w");
     return sink;
 }
+
+std::vector<std::string> split_arguments(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::string> args{""};
+    for (std::size_t i = 0; i < size && args.size() < 64; ++i) {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += static_cast<char>(data[i]);
+    }
+    return args;
+}

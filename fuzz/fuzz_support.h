@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "masstools/pattern.h"
 
@@ -16,6 +17,10 @@ inline void require(bool ok)
     if (!ok)
         std::abort();
 }
+
+// The fuzzer's bytes as program arguments, separated by NUL bytes; the first is the
+// program name. At most 64.
+std::vector<std::string> split_arguments(const std::uint8_t* data, std::size_t size);
 
 // A read stream over a copy of data, NUL bytes included. Close it with std::fclose; the
 // copy lives in buffer, which must outlive the stream.

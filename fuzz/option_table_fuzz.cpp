@@ -91,16 +91,10 @@ void check_error_line(std::string_view line, const std::string& program)
 
 }  // namespace
 
-// Arguments are separated by NUL bytes; the first is the program name.
+// The input: program arguments separated by NUL bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> args{""};
-    for (std::size_t i = 0; i < size && args.size() < 64; ++i) {
-        if (data[i] == 0)
-            args.emplace_back();
-        else
-            args.back() += static_cast<char>(data[i]);
-    }
+    std::vector<std::string> args = split_arguments(data, size);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

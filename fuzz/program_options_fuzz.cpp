@@ -58,16 +58,10 @@ void run_driver(std::vector<std::string> args, std::span<const masstools::cli::O
 
 }  // namespace
 
-// Arguments are separated by NUL bytes; the first is the program name.
+// The input: program arguments separated by NUL bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> args{""};
-    for (std::size_t i = 0; i < size && args.size() < 64; ++i) {
-        if (data[i] == 0)
-            args.emplace_back();
-        else
-            args.back() += static_cast<char>(data[i]);
-    }
+    std::vector<std::string> args = split_arguments(data, size);
     run_driver(args, emfind::emfind_options(), MISSING_MASS_FILE, true);
     run_driver(args, isotope::isotope_options(), "H2O", false);
     return 0;
