@@ -298,9 +298,11 @@ bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity
     };
 
     auto build_entries = [&] {
-        for (TableVector<InnerBlock::Entry>& part : block.entries) {
-            part.clear();
-            part.reserve(by_parity ? folded_entries / 2 + 1024 : folded_entries);
+        for (int part = 0; part < 2; ++part) {
+            block.entries[part].clear();
+            block.entry_mass[part].clear();
+            block.entries[part].reserve(by_parity ? folded_entries / 2 + 1024 : folded_entries);
+            block.entry_mass[part].reserve(block.entries[part].capacity());
         }
         auto shifted_mass = [&](std::size_t j, std::size_t i) { return entries[i].mass + shift[j]; };
         merge_copies(
@@ -317,17 +319,15 @@ bool build_inner_block(const ElementRanges& ranges, double reach, bool by_parity
                 }
                 // N's share is 1. Wraps only in searches that do not use it.
                 const auto rdb = static_cast<std::int32_t>(e.rdb + (block.folds_n ? nj : 0));
-                block.entries[by_parity ? (rdb & 1) : 0].push_back(InnerBlock::Entry{
-                    mass, std::max(e.c_stop + shift[j], visited_from[j]),
-                    e.walk + static_cast<std::uint32_t>(j) * static_cast<std::uint32_t>(grid), rdb, e.c, nj});
+                const int part = by_parity ? (rdb & 1) : 0;
+                block.entry_mass[part].push_back(mass);
+                block.entries[part].push_back(
+                    InnerBlock::Entry{std::max(e.c_stop + shift[j], visited_from[j]),
+                                      e.walk + static_cast<std::uint32_t>(j) * static_cast<std::uint32_t>(grid), rdb,
+                                      e.c, nj});
             });
-        for (int part = 0; part < 2; ++part) {
-            const TableVector<InnerBlock::Entry>& v = block.entries[part];
-            block.entry_mass[part].resize(v.size());
-            for (std::size_t i = 0; i < v.size(); ++i)
-                block.entry_mass[part][i] = v[i].mass;
+        for (int part = 0; part < 2; ++part)
             block.entry_index[part].build(block.entry_mass[part]);
-        }
     };
 
     // The two halves share nothing but what is read above.

@@ -128,12 +128,12 @@ struct InnerBlock {
     std::vector<double> last_stops;
 
     // The inner compositions that can pass the rules on C, H (and N, when folded), by
-    // mass, in two parts by the parity of their share of 2 * RDB - 2 when the search
-    // decides the RDB rule on integers (else all in the first part). open_from: the room
-    // from which the walk reaches the composition at all (its C loop runs that far, and
-    // with N folded, the N loop too).
+    // mass (entry_mass, apart so that finding the window reads masses only), in two parts
+    // by the parity of their share of 2 * RDB - 2 when the search decides the RDB rule on
+    // integers (else all in the first part). open_from: the room from which the walk
+    // reaches the composition at all (its C loop runs that far, and with N folded, the N
+    // loop too).
     struct Entry {
-        double mass;
         double open_from;
         std::uint32_t walk;  // place in the walk
         std::int32_t rdb;
