@@ -7,5 +7,6 @@
 #include "masstools/formula_parser.h"
 #include "masstools/formula_rules.h"
 #include "masstools/formula_text.h"
+#include "masstools/isotope_masses.h"
 #include "masstools/pattern.h"
 #include "masstools/version.h"
