@@ -3,6 +3,7 @@
 // sink; and, for one formula, what such a run makes of it ion type by ion type.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "masstools/comp_elements.h"
@@ -70,6 +71,11 @@ struct ExplainRunResult {
 
 // What a run of measured_mz with settings makes of formula (taken as M), ion type by ion type.
 ExplainRunResult explain_formula(const Composition& formula, const IonRunSettings& settings, double measured_mz);
+
+// The name of an order as the programs take and show it: "search", "score", "error", "mass".
+std::string_view order_name(CandidateOrder order);
+// The order of that name; false for any other text.
+bool parse_order(std::string_view name, CandidateOrder& order);
 
 // The message of a refusal.
 std::string_view error_text(const IonRunError& error);

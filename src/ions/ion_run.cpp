@@ -105,6 +105,27 @@ ExplainRunResult explain_formula(const Composition& formula, const IonRunSetting
     return result;
 }
 
+std::string_view order_name(CandidateOrder order)
+{
+    switch (order) {
+    case CandidateOrder::score: return "score";
+    case CandidateOrder::error: return "error";
+    case CandidateOrder::mass: return "mass";
+    case CandidateOrder::search: break;
+    }
+    return "search";
+}
+
+bool parse_order(std::string_view name, CandidateOrder& order)
+{
+    for (const CandidateOrder o : {CandidateOrder::search, CandidateOrder::score, CandidateOrder::error, CandidateOrder::mass})
+        if (name == order_name(o)) {
+            order = o;
+            return true;
+        }
+    return false;
+}
+
 std::string_view error_text(const IonRunError& error)
 {
     return error.window != WindowError::none ? error_text(error.window) : error_text(error.search);
