@@ -1,7 +1,9 @@
 // masstools._core: the library's composition search and isotope patterns for Python. The
 // package's __init__.py checks and shapes the arguments; this file only calls the library and
 // turns its refusals into the programs' messages.
+#include <charconv>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -153,9 +155,19 @@ py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
     return py::make_tuple(std::move(rows), result.summary.found, result.summary.evaluated);
 }
 
+// The value a program prints for a single-precision number: its shortest decimal, read as a
+// double, so that Python shows 7.125053 where the float widened would show 7.1250529289245605.
+double printed_value(float value)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    *written.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
+
 // [(nominal mass, shown value)], where the shown value is what isotope prints: percent of
 // the strongest peak, or with fractional the share of the sum, rounded to single precision
-// as the program rounds it.
+// as the program rounds it, and given as the decimal it prints.
 py::list pattern(const std::string& text, bool fractional)
 {
     // A NUL would end the formula early, as it ends a C string.
@@ -183,7 +195,7 @@ py::list pattern(const std::string& text, bool fractional)
     py::list peaks;
     for (const masstools::Peak& peak : computed.pattern.peaks) {
         const float shown = static_cast<float>(fractional ? peak.intensity / sum : peak.intensity * 100.0);
-        peaks.append(py::make_tuple(peak.mass, static_cast<double>(shown)));
+        peaks.append(py::make_tuple(peak.mass, printed_value(shown)));
     }
     return peaks;
 }

@@ -141,7 +141,8 @@ def isotope_pattern(formula: str, fractional: bool = False) -> List[Peak]:
     """The nominal-mass isotope pattern of `formula` (element symbols and counts, no brackets).
 
     Abundances are percent of the strongest peak, or with `fractional` shares of the sum, as
-    isotope and isotope -f print them. Raises ValueError("Bad formula") or
+    isotope and isotope -f print them: the shortest decimal of the program's single-precision
+    value (7.125053, not the widened 7.1250529289245605). Raises ValueError("Bad formula") or
     ValueError("Formula too long") for a formula the program refuses, and MemoryError.
     """
     if not isinstance(formula, str):

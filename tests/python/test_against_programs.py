@@ -84,7 +84,8 @@ def test_pattern_prints_as_isotope(program, formula, fractional):
     assert result.returncode == 0, result.stdout
     lines = [line for line in result.stdout.split("\n") if PEAK_LINE.match(line)]
     number = "{:8.4f}" if fractional else "{:8.2f}"
-    printed = [f"{mass:5d}" + number.format(abundance) + "  |"
+    # The printed decimal read back to single precision is the float the program formats.
+    printed = [f"{mass:5d}" + number.format(single(abundance)) + "  |"
                for mass, abundance in masstools.isotope_pattern(formula, fractional=fractional)]
     assert printed == [line[:len(p)] for line, p in zip(lines, printed)]
     assert len(printed) == len(lines)
@@ -102,7 +103,7 @@ def test_pattern_equals_isotope_json(program, formula):
     peaks = json.loads(result.stdout)["peaks"]
     for fractional, key in ((False, "percent"), (True, "fraction")):
         module = masstools.isotope_pattern(formula, fractional=fractional)
-        assert [(p.mass, p.abundance) for p in module] == [(p["mass"], single(p[key])) for p in peaks]
+        assert [(p.mass, p.abundance) for p in module] == [(p["mass"], p[key]) for p in peaks]
 
 
 @pytest.mark.parametrize("formula", ["", "Xx", "C6H12O6q", "c6", "C-1", "C2147483647", "H" * 50])
