@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../src/pattern_simd.h"
+#include "pattern/pattern_simd.h"
 #include "masstools/formula_parser.h"
 #include "masstools/pattern.h"
 #include "reference_pattern.h"

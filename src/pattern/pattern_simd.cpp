@@ -1,4 +1,4 @@
-#include "pattern_simd.h"
+#include "pattern/pattern_simd.h"
 
 #include <atomic>
 #include <cmath>

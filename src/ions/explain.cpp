@@ -5,7 +5,7 @@
 #include <string>
 
 #include "masstools/formula_rules.h"
-#include "text_scan.h"
+#include "core/text_scan.h"
 
 namespace masstools {
 

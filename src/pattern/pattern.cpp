@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "pattern_simd.h"
+#include "pattern/pattern_simd.h"
 
 namespace masstools {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "block_table.h"
+#include "search/block_table.h"
 #include "masstools/formula_rules.h"
 
 // The walk visits the count combinations of every loop but the innermost one exactly as a

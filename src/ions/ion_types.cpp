@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "text_scan.h"
+#include "core/text_scan.h"
 
 namespace masstools {
 
