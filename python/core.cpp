@@ -48,6 +48,8 @@ const char* search_error_text(masstools::SearchError error)
         return "a range's lower bound lies above its upper bound";
     case masstools::SearchError::not_finite:
         return "mass, tolerance or charge is not a finite number";
+    case masstools::SearchError::threads_unavailable:
+        return "no thread could be started for the search";
     case masstools::SearchError::none:
         break;
     }

@@ -1,6 +1,9 @@
 #include "masstools/formula_rules.h"
 
+#include <array>
 #include <cmath>
+
+#include "core/rule_check.h"
 
 namespace masstools {
 
@@ -20,53 +23,84 @@ float formula_rdb(const Composition& counts)
     return x * 0.5f;
 }
 
+bool plausible(const Composition& counts)
+{
+    return detail::passes_every_rule(counts);
+}
+
+PlausibilityRule first_failed_rule(const Composition& counts)
+{
+    return static_cast<PlausibilityRule>(detail::first_failed_rule_index(counts));
+}
+
 namespace {
 
-// Ratios are single-precision quotients against single-precision limits, so that a ratio
-// exactly at its limit (C5H1, C5O6) passes. Without carbon a ratio is infinite.
-bool ratio_above(float part, float c, float limit)
+// A rule's name, written at compile time from its row of the table.
+struct RuleName {
+    std::array<char, 48> text{};
+    std::size_t size = 0;
+
+    constexpr void add(std::string_view part)
+    {
+        for (const char ch : part)
+            text[size++] = ch;
+    }
+    constexpr void add(int n)
+    {
+        char digits[12] = {};
+        std::size_t k = 0;
+        do {
+            digits[k++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (k > 0)
+            text[size++] = digits[--k];
+    }
+    constexpr std::string_view view() const { return {text.data(), size}; }
+};
+
+constexpr std::string_view symbol_of(CompRow row)
 {
-    return c == 0.0f || part / c > limit;
+    return COMP_ELEMENTS[row_index(row)].symbol;
 }
 
-float count_of(const Composition& counts, CompRow row)
-{
-    return static_cast<float>(counts[row_index(row)]);
-}
+constexpr std::array<RuleName, PLAUSIBILITY_RULE_COUNT + 1> RULE_NAMES = [] {
+    std::array<RuleName, PLAUSIBILITY_RULE_COUNT + 1> names{};
+    names[0].add("none");
+    std::size_t i = 1;
+    for (const RatioRule& r : RATIO_RULES) {
+        RuleName& n = names[i++];
+        n.add(symbol_of(r.row));
+        n.add("/C ratio ");
+        if (r.least.empty()) {
+            n.add("> ");
+        } else {
+            n.add(r.least);
+            n.add("-");
+        }
+        n.add(r.most);
+    }
+    for (const CountRule& r : COUNT_RULES) {
+        RuleName& n = names[i++];
+        n.add("count rule");
+        for (std::size_t k = 0; k < r.size; ++k) {
+            n.add(" ");
+            n.add(symbol_of(r.limits[k].row));
+            n.add(">");
+            n.add(r.limits[k].most);
+        }
+    }
+    return names;
+}();
 
 }  // namespace
 
-bool plausible(const Composition& counts)
+std::string_view rule_name(PlausibilityRule rule)
 {
-    const float c = count_of(counts, CompRow::C);
-    const float h = count_of(counts, CompRow::H);
-    const float n = count_of(counts, CompRow::N);
-    const float o = count_of(counts, CompRow::O);
-    const float p = count_of(counts, CompRow::P);
-    const float s = count_of(counts, CompRow::S);
-
-    if (c != 0.0f && h > 0.0f && (h / c < 0.2f || h / c > 3.0f))
-        return false;
-    if (n > 0.0f && ratio_above(n, c, 2.0f))
-        return false;
-    if (o > 0.0f && ratio_above(o, c, 1.2f))
-        return false;
-    if (p > 0.0f && ratio_above(p, c, 0.32f))
-        return false;
-    if (s > 0.0f && ratio_above(s, c, 0.65f))
-        return false;
-
-    if (n > 10 && o > 20 && p > 4 && s > 1)
-        return false;
-    if (n > 3 && o > 3 && p > 3 && n > 11 && o > 22 && p > 6)
-        return false;
-    if (o > 14 && p > 3 && s > 3)
-        return false;
-    if (p > 3 && s > 3 && n > 4)
-        return false;
-    if (n > 6 && o > 6 && s > 6 && n > 19 && o > 14 && s > 8)
-        return false;
-    return true;
+    const int i = static_cast<int>(rule);
+    if (i < 0 || i > PLAUSIBILITY_RULE_COUNT)
+        return "unknown rule";
+    return RULE_NAMES[static_cast<std::size_t>(i)].view();
 }
 
 bool acceptable_rdb(float rdb)
