@@ -14,10 +14,6 @@ namespace masstools::detail {
 struct InnerBlock;
 struct LeastCarbon;
 
-// The parts of the walk kept in headers are called from one place in its hot loops and
-// are inlined there as they were when the walk was one file; a plain inline function
-// with external linkage would be left out of line.
-
 constexpr int C_LEVEL = COMP_ELEMENT_COUNT - 3;  // C, then D, then H innermost
 constexpr int BLOCK_LEVEL = C_LEVEL - 1;         // 13C: the block the table settles
 static_assert(SEARCH_NESTING[BLOCK_LEVEL] == CompRow::C13 && SEARCH_WATCHED[BLOCK_LEVEL] < 0);

@@ -1,5 +1,7 @@
 // The loops a search's table holds (block_table.h), settled by one lookup instead of
-// walked. Internal to the library.
+// walked. Internal to the library. The walk calls the lookup from one place in its loops
+// and has it inlined there, as when the walk was one file: a plain inline function with
+// external linkage is left out of line, hence always_inline here and in outer_rules.h.
 #pragma once
 
 #include <algorithm>
