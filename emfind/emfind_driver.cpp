@@ -26,6 +26,7 @@
 #include "notices.h"
 #include "number_text.h"
 #include "output_check.h"
+#include "range_letters.h"
 #include "search_report.h"
 
 namespace emfind {
@@ -244,9 +245,11 @@ void print_help(const Run& run)
     std::fputs("Valid command line options are:\n", run.out);
     std::fputs(masstools::cli::format_option_help(OPTIONS, 0, 8).c_str(), run.out);
     std::fputs(RANGE_HELP, run.out);
-    for (const auto& row : COMP_ELEMENTS)
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        const masstools::CompElement& row = COMP_ELEMENTS[i];
         std::fprintf(run.out, "        %4.*s     -%c %15.6f\n", static_cast<int>(row.symbol.size()), row.symbol.data(),
-                     row.key, row.mass);
+                     RANGE_LETTERS[i], row.mass);
+    }
     std::fputs(LICENCE_NOTICE, run.out);
 }
 
@@ -927,7 +930,7 @@ int run_emfind(Run& run, int argc, char* argv[])
             }
             break;
         default: {
-            const int row = masstools::find_comp_row(c);
+            const int row = range_row(c);
             if (row < 0)
                 return usage_error(run);
             if (!read_range(run, c, run.request.ranges[static_cast<std::size_t>(row)], option.arg)) {

@@ -9,7 +9,7 @@
 #include "masstools/element_tables.h"
 #include "masstools/formula_parser.h"
 #include "masstools/pattern.h"
-#include "text_scan.h"
+#include "core/text_scan.h"
 
 namespace masstools {
 

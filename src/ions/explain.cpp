@@ -5,7 +5,7 @@
 #include <string>
 
 #include "masstools/formula_rules.h"
-#include "text_scan.h"
+#include "core/text_scan.h"
 
 namespace masstools {
 
@@ -14,19 +14,6 @@ namespace {
 using detail::is_digit;
 using detail::is_upper;
 using detail::is_lower;
-
-// The same single-precision quotients and limits as plausible(), so that both agree on
-// every composition, a ratio exactly at its limit included.
-bool ratio_above(float part, float c, float limit)
-{
-    return c == 0.0f || part / c > limit;
-}
-
-float count_of(const Composition& counts, CompRow row)
-{
-    return static_cast<float>(counts[row_index(row)]);
-}
-
 
 // The row of a symbol as the finder prints it, the labels also as [2H] / 2H; -1 if none.
 int find_row(std::string_view symbol)
@@ -46,56 +33,6 @@ bool is_label(int row)
 }
 
 }  // namespace
-
-PlausibilityRule first_failed_rule(const Composition& counts)
-{
-    const float c = count_of(counts, CompRow::C);
-    const float h = count_of(counts, CompRow::H);
-    const float n = count_of(counts, CompRow::N);
-    const float o = count_of(counts, CompRow::O);
-    const float p = count_of(counts, CompRow::P);
-    const float s = count_of(counts, CompRow::S);
-
-    if (c != 0.0f && h > 0.0f && (h / c < 0.2f || h / c > 3.0f))
-        return PlausibilityRule::hc_ratio;
-    if (n > 0.0f && ratio_above(n, c, 2.0f))
-        return PlausibilityRule::nc_ratio;
-    if (o > 0.0f && ratio_above(o, c, 1.2f))
-        return PlausibilityRule::oc_ratio;
-    if (p > 0.0f && ratio_above(p, c, 0.32f))
-        return PlausibilityRule::pc_ratio;
-    if (s > 0.0f && ratio_above(s, c, 0.65f))
-        return PlausibilityRule::sc_ratio;
-    if (n > 10 && o > 20 && p > 4 && s > 1)
-        return PlausibilityRule::count_n10_o20_p4_s1;
-    if (n > 11 && o > 22 && p > 6)
-        return PlausibilityRule::count_n11_o22_p6;
-    if (o > 14 && p > 3 && s > 3)
-        return PlausibilityRule::count_o14_p3_s3;
-    if (p > 3 && s > 3 && n > 4)
-        return PlausibilityRule::count_p3_s3_n4;
-    if (n > 19 && o > 14 && s > 8)
-        return PlausibilityRule::count_n19_o14_s8;
-    return PlausibilityRule::none;
-}
-
-std::string_view rule_name(PlausibilityRule rule)
-{
-    switch (rule) {
-    case PlausibilityRule::none: return "none";
-    case PlausibilityRule::hc_ratio: return "H/C ratio 0.2-3.0";
-    case PlausibilityRule::nc_ratio: return "N/C ratio > 2.0";
-    case PlausibilityRule::oc_ratio: return "O/C ratio > 1.2";
-    case PlausibilityRule::pc_ratio: return "P/C ratio > 0.32";
-    case PlausibilityRule::sc_ratio: return "S/C ratio > 0.65";
-    case PlausibilityRule::count_n10_o20_p4_s1: return "count rule N>10 O>20 P>4 S>1";
-    case PlausibilityRule::count_n11_o22_p6: return "count rule N>11 O>22 P>6";
-    case PlausibilityRule::count_o14_p3_s3: return "count rule O>14 P>3 S>3";
-    case PlausibilityRule::count_p3_s3_n4: return "count rule P>3 S>3 N>4";
-    case PlausibilityRule::count_n19_o14_s8: return "count rule N>19 O>14 S>8";
-    }
-    return "unknown rule";
-}
 
 std::string_view exclusion_text(Exclusion exclusion)
 {

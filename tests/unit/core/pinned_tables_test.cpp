@@ -16,6 +16,7 @@
 #include "masstools/element_tables.h"
 #include "masstools/formula_rules.h"
 #include "masstools/pattern.h"
+#include "range_letters.h"
 
 namespace {
 
@@ -234,8 +235,9 @@ TEST(PinnedFinderTable, RowsMatchTheDocumentedValues)
         EXPECT_EQ(got.symbol, want.symbol);
         EXPECT_EQ(got.mass, want.mass);
         EXPECT_EQ(got.rdb_factor, want.rdb_factor);
-        EXPECT_EQ(got.key, want.key);
-        EXPECT_EQ(masstools::find_comp_row(want.key), static_cast<int>(i));
+        EXPECT_EQ(got.valence - 2, want.rdb_factor);
+        EXPECT_EQ(emfind::RANGE_LETTERS[i], want.key);
+        EXPECT_EQ(emfind::range_row(want.key), static_cast<int>(i));
         EXPECT_EQ(got.default_min, want.default_min);
         EXPECT_EQ(got.default_max, want.default_max);
         EXPECT_EQ(defaults[i].min, want.default_min);

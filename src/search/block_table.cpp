@@ -1,4 +1,4 @@
-#include "block_table.h"
+#include "search/block_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "text_scan.h"
+#include "core/text_scan.h"
 
 namespace masstools {
 

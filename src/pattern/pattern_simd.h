@@ -18,11 +18,8 @@ inline constexpr FoldLevel FOLD_LEVELS[] = {FoldLevel::scalar, FoldLevel::sse2, 
 // The widest level this processor runs.
 FoldLevel best_fold_level();
 
-// The level that compute_pattern and add_element use: the best one unless forced.
-FoldLevel fold_level();
-
-// For tests: use level from now on. False, and nothing changes, if the processor lacks it.
-bool force_fold_level(FoldLevel level);
+// Whether this processor runs level.
+bool fold_level_supported(FoldLevel level);
 
 struct FoldKernels {
     // out[k] = the intensity of peaks[k], widened, as normalise leaves it.
@@ -43,5 +40,12 @@ struct FoldKernels {
 
 // The steps of a vector level; null for the scalar one.
 const FoldKernels* fold_kernels(FoldLevel level);
+
+// compute_pattern and add_element with the fold at a level of the caller's choice (one
+// this processor runs), so that tests compare the levels; the public ones use the best.
+PatternResult compute_pattern_at(const Formula& formula, const ElementTable& table, PeakAllocator& allocator,
+                                 FoldLevel level);
+PatternResult add_element_at(const Pattern& pattern, ElementRef element, const ElementTable& table,
+                             PeakAllocator& allocator, FoldLevel level);
 
 }  // namespace masstools::detail

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../src/pattern_simd.h"
+#include "pattern/pattern_simd.h"
 #include "masstools/formula_parser.h"
 #include "masstools/pattern.h"
 #include "reference_pattern.h"
@@ -67,8 +67,6 @@ const char* level_name(FoldLevel level)
 
 class PatternFold : public ::testing::Test {
 protected:
-    void TearDown() override { detail::force_fold_level(detail::best_fold_level()); }
-
     void define(const char* symbol, std::vector<Isotope> isotopes)
     {
         ASSERT_EQ(table.add_extra_element(symbol, std::move(isotopes)), ElementError::none) << symbol;
@@ -88,10 +86,10 @@ protected:
         const PatternResult reference = compute_pattern_reference(f, table);
         ASSERT_EQ(reference.error, PatternError::none);
         for (const FoldLevel level : detail::FOLD_LEVELS) {
-            if (!detail::force_fold_level(level))
+            if (!detail::fold_level_supported(level))
                 continue;
             SCOPED_TRACE(level_name(level));
-            const PatternResult fast = compute_pattern(f, table);
+            const PatternResult fast = detail::compute_pattern_at(f, table, heap_allocator(), level);
             ASSERT_EQ(fast.error, PatternError::none);
             expect_same(fast.pattern, reference.pattern);
             if (HasFatalFailure())
@@ -104,16 +102,19 @@ protected:
     ElementTable table;
 };
 
-// The dispatch finds the vector units that every x86-64 processor has.
+// The dispatch finds the vector units that every x86-64 processor has, and the public
+// entry points fold at the best level.
 TEST_F(PatternFold, VectorLevelsAreUsedWhereThereAreAny)
 {
-    EXPECT_TRUE(detail::force_fold_level(FoldLevel::scalar));
-    EXPECT_EQ(detail::fold_level(), FoldLevel::scalar);
+    EXPECT_TRUE(detail::fold_level_supported(FoldLevel::scalar));
 #if defined(__x86_64__)
     EXPECT_NE(detail::best_fold_level(), FoldLevel::scalar);
-    EXPECT_TRUE(detail::force_fold_level(FoldLevel::sse2));
-    EXPECT_EQ(detail::fold_level(), FoldLevel::sse2);
+    EXPECT_TRUE(detail::fold_level_supported(FoldLevel::sse2));
 #endif
+    EXPECT_TRUE(detail::fold_level_supported(detail::best_fold_level()));
+    const Formula f = parse("C254H377N65O75S6");
+    expect_same(compute_pattern(f, table).pattern,
+                detail::compute_pattern_at(f, table, heap_allocator(), detail::best_fold_level()).pattern);
 }
 
 // Patterns that stay consecutive for thousands of atoms, a hundred or more peaks wide.
@@ -162,12 +163,12 @@ TEST_F(PatternFold, PatternsWithNothingAboveZero)
     for (const Pattern& start : {zeros, negatives, Pattern{}}) {
         std::vector<Pattern> expected;  // after each atom, by the first level: the slot-by-slot fold
         for (const FoldLevel level : detail::FOLD_LEVELS) {
-            if (!detail::force_fold_level(level))
+            if (!detail::fold_level_supported(level))
                 continue;
             SCOPED_TRACE(level_name(level));
             Pattern p = start;
             for (std::size_t step = 0; step < 2; ++step) {
-                PatternResult r = add_element(p, step == 0 ? carbon : sulfur, table);
+                PatternResult r = detail::add_element_at(p, step == 0 ? carbon : sulfur, table, heap_allocator(), level);
                 ASSERT_EQ(r.error, PatternError::none);
                 p = std::move(r.pattern);
                 if (level == FoldLevel::scalar)

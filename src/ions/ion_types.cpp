@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/text_scan.h"
 #include "masstools/messages.h"
-#include "text_scan.h"
 
 namespace masstools {
 

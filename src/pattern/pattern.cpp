@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "pattern_simd.h"
+#include "pattern/pattern_simd.h"
 
 namespace masstools {
 
@@ -92,7 +92,7 @@ struct WorkPattern {
 // and for the lane-parallel fold; the arrays are kept from atom to atom and swapped rather
 // than allocated anew.
 struct Builder {
-    explicit Builder(PeakAllocator& a) : allocator(a), kernels(detail::fold_kernels(detail::fold_level())) {}
+    Builder(PeakAllocator& a, detail::FoldLevel level) : allocator(a), kernels(detail::fold_kernels(level)) {}
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
     ~Builder()
@@ -354,9 +354,12 @@ PatternResult out_of_memory()
 
 }  // namespace
 
-PatternResult compute_pattern(const Formula& formula, const ElementTable& table, PeakAllocator& allocator)
+namespace detail {
+
+PatternResult compute_pattern_at(const Formula& formula, const ElementTable& table, PeakAllocator& allocator,
+                                 FoldLevel level)
 {
-    Builder builder(allocator);
+    Builder builder(allocator, level);
     builder.pattern.peaks = static_cast<Peak*>(allocator.allocate(sizeof(Peak)));
     if (builder.pattern.peaks == nullptr)
         return out_of_memory();
@@ -374,13 +377,26 @@ PatternResult compute_pattern(const Formula& formula, const ElementTable& table,
     return builder.result();
 }
 
-PatternResult add_element(const Pattern& pattern, ElementRef element, const ElementTable& table,
-                          PeakAllocator& allocator)
+PatternResult add_element_at(const Pattern& pattern, ElementRef element, const ElementTable& table,
+                             PeakAllocator& allocator, FoldLevel level)
 {
-    Builder builder(allocator);
+    Builder builder(allocator, level);
     if (!builder.start_from(pattern) || !builder.add(atom_kind(table, element)))
         return out_of_memory();
     return builder.result();
+}
+
+}  // namespace detail
+
+PatternResult compute_pattern(const Formula& formula, const ElementTable& table, PeakAllocator& allocator)
+{
+    return detail::compute_pattern_at(formula, table, allocator, detail::best_fold_level());
+}
+
+PatternResult add_element(const Pattern& pattern, ElementRef element, const ElementTable& table,
+                          PeakAllocator& allocator)
+{
+    return detail::add_element_at(pattern, element, table, allocator, detail::best_fold_level());
 }
 
 }  // namespace masstools

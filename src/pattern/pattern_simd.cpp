@@ -1,6 +1,5 @@
-#include "pattern_simd.h"
+#include "pattern/pattern_simd.h"
 
-#include <atomic>
 #include <cmath>
 
 #if defined(__x86_64__)
@@ -271,9 +270,6 @@ FoldLevel detect()
     return best;
 }
 
-// -1 until a level is forced.
-std::atomic<int> forced{-1};
-
 }  // namespace
 
 FoldLevel best_fold_level()
@@ -282,18 +278,9 @@ FoldLevel best_fold_level()
     return best;
 }
 
-FoldLevel fold_level()
+bool fold_level_supported(FoldLevel level)
 {
-    const int level = forced.load(std::memory_order_relaxed);
-    return level < 0 ? best_fold_level() : static_cast<FoldLevel>(level);
-}
-
-bool force_fold_level(FoldLevel level)
-{
-    if (!supported(level))
-        return false;
-    forced.store(static_cast<int>(level), std::memory_order_relaxed);
-    return true;
+    return supported(level);
 }
 
 const FoldKernels* fold_kernels(FoldLevel level)

@@ -4,7 +4,7 @@
 #include <array>
 #include <iterator>
 
-#include "text_scan.h"
+#include "core/text_scan.h"
 
 namespace masstools {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ion_test_support.h"
+#include "ions/ion_test_support.h"
 #include "masstools/element_tables.h"
 #include "masstools/pattern.h"
 #include "masstools/pattern_score.h"
