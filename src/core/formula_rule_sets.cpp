@@ -1,0 +1,248 @@
+#include "masstools/formula_rule_sets.h"
+
+#include <algorithm>
+#include <array>
+
+namespace masstools {
+
+namespace {
+
+using E = RuleElement;
+using B = CountRule::Bound;
+
+// ---- classic: plausible()'s limits, the only place the classic set holds them ----
+constexpr RatioRule CLASSIC_RATIOS[] = {
+    {"H/C", E::H, 0.2, 3.0, true, false},  {"N/C", E::N, 0.0, 2.0, true, true},
+    {"O/C", E::O, 0.0, 1.2, true, true},   {"P/C", E::P, 0.0, 0.32, true, true},
+    {"S/C", E::S, 0.0, 0.65, true, true},
+};
+constexpr B CLASSIC_1[] = {{E::N, 11}, {E::O, 21}, {E::P, 5}, {E::S, 2}};
+constexpr B CLASSIC_2_WHEN[] = {{E::N, 3}, {E::O, 3}, {E::P, 3}};
+constexpr B CLASSIC_2[] = {{E::N, 12}, {E::O, 23}, {E::P, 7}};
+constexpr B CLASSIC_3[] = {{E::O, 15}, {E::P, 4}, {E::S, 4}};
+constexpr B CLASSIC_4[] = {{E::P, 4}, {E::S, 4}, {E::N, 5}};
+constexpr B CLASSIC_5_WHEN[] = {{E::N, 6}, {E::O, 6}, {E::S, 6}};
+constexpr B CLASSIC_5[] = {{E::N, 20}, {E::O, 15}, {E::S, 9}};
+constexpr CountRule CLASSIC_COUNTS[] = {
+    {"N O P S counts", {}, CLASSIC_1, true},
+    {"N O P counts", CLASSIC_2_WHEN, CLASSIC_2, true},
+    {"O P S counts", {}, CLASSIC_3, true},
+    {"P S N counts", {}, CLASSIC_4, true},
+    {"N O S counts", CLASSIC_5_WHEN, CLASSIC_5, true},
+};
+
+// ---- golden rules: element ratios to C and multiple-element counts (below 2000 u) ----
+constexpr RatioRule GOLDEN_RATIOS[] = {
+    {"H/C", E::H, 0.2, 3.1},  {"N/C", E::N, 0.0, 1.3},  {"O/C", E::O, 0.0, 1.2},
+    {"P/C", E::P, 0.0, 0.3},  {"S/C", E::S, 0.0, 0.8},  {"F/C", E::F, 0.0, 1.5},
+    {"Cl/C", E::Cl, 0.0, 0.8}, {"Br/C", E::Br, 0.0, 0.8}, {"Si/C", E::Si, 0.0, 0.5},
+};
+constexpr RatioRule GOLDEN_EXTENDED_RATIOS[] = {
+    {"H/C", E::H, 0.1, 6.0},  {"N/C", E::N, 0.0, 4.0}, {"O/C", E::O, 0.0, 3.0},
+    {"P/C", E::P, 0.0, 2.0},  {"S/C", E::S, 0.0, 3.0}, {"F/C", E::F, 0.0, 6.0},
+    {"Cl/C", E::Cl, 0.0, 2.0}, {"Br/C", E::Br, 0.0, 2.0}, {"Si/C", E::Si, 0.0, 1.0},
+};
+constexpr B GOLDEN_1_WHEN[] = {{E::N, 1}, {E::O, 1}, {E::P, 1}, {E::S, 1}};
+constexpr B GOLDEN_1[] = {{E::N, 10}, {E::O, 20}, {E::P, 4}, {E::S, 3}};
+constexpr B GOLDEN_2_WHEN[] = {{E::N, 3}, {E::O, 3}, {E::P, 3}};
+constexpr B GOLDEN_2[] = {{E::N, 11}, {E::O, 22}, {E::P, 6}};
+constexpr B GOLDEN_3_WHEN[] = {{E::O, 1}, {E::P, 1}, {E::S, 1}};
+constexpr B GOLDEN_3[] = {{E::O, 14}, {E::P, 3}, {E::S, 3}};
+constexpr B GOLDEN_4_WHEN[] = {{E::P, 1}, {E::S, 1}, {E::N, 1}};
+constexpr B GOLDEN_4[] = {{E::P, 3}, {E::S, 3}, {E::N, 4}};
+constexpr B GOLDEN_5_WHEN[] = {{E::N, 6}, {E::O, 6}, {E::S, 6}};
+constexpr B GOLDEN_5[] = {{E::N, 19}, {E::O, 14}, {E::S, 8}};
+constexpr CountRule GOLDEN_COUNTS[] = {
+    {"N O P S > 1", GOLDEN_1_WHEN, GOLDEN_1},
+    {"N O P > 3", GOLDEN_2_WHEN, GOLDEN_2},
+    {"O P S > 1", GOLDEN_3_WHEN, GOLDEN_3},
+    {"P S N > 1", GOLDEN_4_WHEN, GOLDEN_4},
+    {"N O S > 6", GOLDEN_5_WHEN, GOLDEN_5},
+};
+
+constexpr int RULE_ATOMIC_NUMBERS[RULE_ELEMENT_COUNT] = {6, 1, 7, 8, 15, 16, 9, 17, 35, 14};
+
+constexpr std::size_t at(RuleElement e)
+{
+    return static_cast<std::size_t>(e);
+}
+
+using RuleCounts = std::array<long long, RULE_ELEMENT_COUNT>;
+
+RuleCounts rule_counts(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, bool labels_count)
+{
+    RuleCounts c{};
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        const FormulaElement& e = alphabet[i].element;
+        if (e.mass_number != 0 && !labels_count)
+            continue;
+        for (std::size_t k = 0; k < RULE_ELEMENT_COUNT; ++k)
+            if (RULE_ATOMIC_NUMBERS[k] == e.atomic_number)
+                c[k] += counts[i];
+    }
+    return c;
+}
+
+bool ratio_fails(const RatioRule& r, const RuleCounts& c, bool single_precision)
+{
+    const long long part = c[at(r.part)];
+    const long long carbon = c[at(E::C)];
+    if (r.absent_passes && part == 0)
+        return false;
+    if (carbon == 0)
+        return r.needs_carbon && part > 0;
+    if (single_precision) {
+        // As plausible(): a float quotient against float limits, so C5H1 and C5O6 pass.
+        const float q = static_cast<float>(part) / static_cast<float>(carbon);
+        return q < static_cast<float>(r.low) || q > static_cast<float>(r.high);
+    }
+    const double q = static_cast<double>(part) / static_cast<double>(carbon);
+    return q < r.low || q > r.high;
+}
+
+bool count_fails(const CountRule& r, const RuleCounts& c)
+{
+    for (const B& w : r.when)
+        if (!(c[at(w.element)] > w.value))
+            return false;
+    int broken = 0;
+    for (const B& l : r.limit)
+        broken += c[at(l.element)] >= l.value ? 1 : 0;
+    return r.all_broken ? broken == static_cast<int>(r.limit.size()) : broken > 0;
+}
+
+// SENIOR's three conditions on the valences of all atoms; the first one failed, or "".
+std::string_view senior_failure(std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+{
+    long long sum = 0, odd = 0, atoms = 0;
+    int largest = 0;
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        if (counts[i] == 0)
+            continue;
+        const int v = alphabet[i].element.valence;
+        sum += static_cast<long long>(counts[i]) * v;
+        odd += v % 2 != 0 ? counts[i] : 0;
+        atoms += counts[i];
+        largest = std::max(largest, v);
+    }
+    if (sum % 2 != 0 && odd % 2 != 0)
+        return "SENIOR i";
+    if (sum < 2LL * largest)
+        return "SENIOR ii";
+    if (sum < 2 * (atoms - 1))
+        return "SENIOR iii";
+    return {};
+}
+
+}  // namespace
+
+RuleTable rule_table(RuleSet set)
+{
+    switch (set) {
+    case RuleSet::classic:
+        return RuleTable{CLASSIC_RATIOS, CLASSIC_COUNTS, false, false, true};
+    case RuleSet::senior:
+        return RuleTable{{}, {}, true, true, false};
+    case RuleSet::golden:
+        return RuleTable{GOLDEN_RATIOS, GOLDEN_COUNTS, true, true, false};
+    case RuleSet::golden_extended:
+        return RuleTable{GOLDEN_EXTENDED_RATIOS, GOLDEN_COUNTS, true, true, false};
+    case RuleSet::none:
+        break;
+    }
+    return RuleTable{{}, {}, false, false, false};
+}
+
+std::string_view first_failed_rule(RuleSet set, std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+{
+    const RuleTable table = rule_table(set);
+    if (table.senior) {
+        const std::string_view senior = senior_failure(alphabet, counts);
+        if (!senior.empty())
+            return senior;
+    }
+    if (table.ratios.empty() && table.counts.empty())
+        return {};
+    const RuleCounts c = rule_counts(alphabet, counts, table.labels_count);
+    for (const RatioRule& r : table.ratios)
+        if (ratio_fails(r, c, table.single_precision))
+            return r.name;
+    for (const CountRule& r : table.counts)
+        if (count_fails(r, c))
+            return r.name;
+    return {};
+}
+
+std::int64_t twice_rdb(std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+{
+    std::int64_t x = 2;
+    for (std::size_t i = 0; i < alphabet.size(); ++i)
+        x += static_cast<std::int64_t>(counts[i]) * (alphabet[i].element.valence - 2);
+    return x;
+}
+
+bool rdb_passes(std::int64_t twice, RdbMode mode)
+{
+    switch (mode) {
+    case RdbMode::integer:
+        return twice >= 0 && twice % 2 == 0;
+    case RdbMode::half:
+        return twice >= 0;
+    case RdbMode::any:
+        break;
+    }
+    return true;
+}
+
+namespace {
+
+struct Named {
+    std::string_view name;
+    RuleSet set;
+};
+constexpr Named RULE_SET_NAMES[] = {{"classic", RuleSet::classic},
+                                    {"senior", RuleSet::senior},
+                                    {"golden", RuleSet::golden},
+                                    {"golden-extended", RuleSet::golden_extended},
+                                    {"none", RuleSet::none}};
+struct NamedMode {
+    std::string_view name;
+    RdbMode mode;
+};
+constexpr NamedMode RDB_MODE_NAMES[] = {{"integer", RdbMode::integer}, {"half", RdbMode::half}, {"any", RdbMode::any}};
+
+}  // namespace
+
+std::optional<RuleSet> parse_rule_set(std::string_view name)
+{
+    for (const Named& n : RULE_SET_NAMES)
+        if (n.name == name)
+            return n.set;
+    return std::nullopt;
+}
+
+std::string_view rule_set_name(RuleSet set)
+{
+    for (const Named& n : RULE_SET_NAMES)
+        if (n.set == set)
+            return n.name;
+    return {};
+}
+
+std::optional<RdbMode> parse_rdb_mode(std::string_view name)
+{
+    for (const NamedMode& n : RDB_MODE_NAMES)
+        if (n.name == name)
+            return n.mode;
+    return std::nullopt;
+}
+
+std::string_view rdb_mode_name(RdbMode mode)
+{
+    for (const NamedMode& n : RDB_MODE_NAMES)
+        if (n.mode == mode)
+            return n.name;
+    return {};
+}
+
+}  // namespace masstools
