@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -37,6 +38,7 @@ inline bool passes_rules(RuleSet set, std::span<const AlphabetEntry> alphabet, s
 {
     return first_failed_rule(set, alphabet, counts).empty();
 }
+
 
 // ---- the tables (read by the checks and by the tests) ----
 
@@ -80,5 +82,18 @@ struct RuleTable {
 };
 
 RuleTable rule_table(RuleSet set);
+
+// first_failed_rule with what depends on the alphabet alone worked out once, for a search
+// that checks many compositions of one alphabet. The alphabet must outlive the checker.
+class RuleChecker {
+public:
+    RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet);
+    std::string_view first_failed(std::span<const int> counts) const;
+
+private:
+    std::span<const AlphabetEntry> alphabet_;
+    RuleTable table_;
+    std::vector<std::int8_t> slot_;  // per alphabet entry: the rule element it counts as, or -1
+};
 
 }  // namespace masstools

@@ -50,7 +50,7 @@ public:
 struct FormulaSearchResult {
     FormulaSearchError error = FormulaSearchError::none;
     std::uint64_t found = 0;
-    std::uint64_t evaluated = 0;  // compositions inside the window, before the rules
+    std::uint64_t evaluated = 0;  // compositions inside the window with an acceptable RDB, before the rules
 };
 
 FormulaSearchError check_formula_request(const FormulaSearchRequest& request);
@@ -58,7 +58,7 @@ FormulaSearchError check_formula_request(const FormulaSearchRequest& request);
 // Candidates arrive in walk order: the alphabet's elements by descending mass (ties in
 // alphabet order) from the outermost loop in, each count ascending; the few lightest
 // elements, settled together from a table, in ascending mass of their part (ties by their
-// counts). The same request always gives the same order. Nothing reaches the sink when the
+// counts, the heaviest of them most significant). The same request always gives the same order. Nothing reaches the sink when the
 // request is refused; a window with lower above upper finds nothing.
 FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSink& sink);
 

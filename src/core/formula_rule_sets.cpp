@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace masstools {
 
@@ -69,18 +70,19 @@ constexpr std::size_t at(RuleElement e)
 
 using RuleCounts = std::array<long long, RULE_ELEMENT_COUNT>;
 
-RuleCounts rule_counts(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, bool labels_count)
+// The rule element each alphabet entry counts as, or -1.
+std::vector<std::int8_t> rule_slots(std::span<const AlphabetEntry> alphabet, bool labels_count)
 {
-    RuleCounts c{};
+    std::vector<std::int8_t> slots(alphabet.size(), -1);
     for (std::size_t i = 0; i < alphabet.size(); ++i) {
         const FormulaElement& e = alphabet[i].element;
         if (e.mass_number != 0 && !labels_count)
             continue;
         for (std::size_t k = 0; k < RULE_ELEMENT_COUNT; ++k)
             if (RULE_ATOMIC_NUMBERS[k] == e.atomic_number)
-                c[k] += counts[i];
+                slots[i] = static_cast<std::int8_t>(k);
     }
-    return c;
+    return slots;
 }
 
 bool ratio_fails(const RatioRule& r, const RuleCounts& c, bool single_precision)
@@ -153,24 +155,36 @@ RuleTable rule_table(RuleSet set)
     return RuleTable{{}, {}, false, false, false};
 }
 
-std::string_view first_failed_rule(RuleSet set, std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+RuleChecker::RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet)
+    : alphabet_(alphabet), table_(rule_table(set)), slot_(rule_slots(alphabet, table_.labels_count))
 {
-    const RuleTable table = rule_table(set);
-    if (table.senior) {
-        const std::string_view senior = senior_failure(alphabet, counts);
+}
+
+std::string_view RuleChecker::first_failed(std::span<const int> counts) const
+{
+    if (table_.senior) {
+        const std::string_view senior = senior_failure(alphabet_, counts);
         if (!senior.empty())
             return senior;
     }
-    if (table.ratios.empty() && table.counts.empty())
+    if (table_.ratios.empty() && table_.counts.empty())
         return {};
-    const RuleCounts c = rule_counts(alphabet, counts, table.labels_count);
-    for (const RatioRule& r : table.ratios)
-        if (ratio_fails(r, c, table.single_precision))
+    RuleCounts c{};
+    for (std::size_t i = 0; i < slot_.size(); ++i)
+        if (slot_[i] >= 0)
+            c[static_cast<std::size_t>(slot_[i])] += counts[i];
+    for (const RatioRule& r : table_.ratios)
+        if (ratio_fails(r, c, table_.single_precision))
             return r.name;
-    for (const CountRule& r : table.counts)
+    for (const CountRule& r : table_.counts)
         if (count_fails(r, c))
             return r.name;
     return {};
+}
+
+std::string_view first_failed_rule(RuleSet set, std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+{
+    return RuleChecker(set, alphabet).first_failed(counts);
 }
 
 std::int64_t twice_rdb(std::span<const AlphabetEntry> alphabet, std::span<const int> counts)

@@ -7,14 +7,18 @@
 // matches by a binary search and a scan over exactly the entries inside the window. So the
 // work is the outer compositions that reach the window (few, as the heavy elements' counts
 // are small) plus the candidates themselves, instead of the product of the ranges. The table
-// takes as many of the lightest elements as fit in TABLE_ENTRIES; measured on the 14 finder
-// rows at 600 u (bench/formula_search_bench.cpp), a table of 2^16..2^18 entries is where
-// building it and walking the outer loops cost about the same.
+// takes the lightest elements while it stays smaller than the outer loops' combinations (and
+// than TABLE_ENTRIES): a larger table costs more to build and sort than it saves. A lookup
+// is one cell of an index over the table's mass range and a short scan, not a binary search
+// (which took half the time of the 14 rows at 600 u). With the integer RDB test the table is
+// split by the parity of its part of 2 * RDB, and each outer composition reads only the half
+// that can give a whole RDB.
 #include "masstools/formula_search.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <cstdint>
 #include <vector>
 
 namespace masstools {
@@ -22,6 +26,7 @@ namespace masstools {
 namespace {
 
 constexpr std::uint64_t TABLE_ENTRIES = 1u << 18;
+constexpr double TABLE_FLOOR = 4096.0;
 
 struct Level {
     std::size_t entry;  // alphabet position
@@ -30,63 +35,94 @@ struct Level {
     long long hi;
 };
 
-struct TableEntry {
-    double mass;
-    std::uint32_t index;  // mixed radix over the table's levels, the first most significant
+// Compositions of the table's levels sorted by mass (ties by their counts, first level most
+// significant), with an index of equal mass cells: first[c] is the first entry at or above
+// the cell's lower end.
+struct Table {
+    std::vector<double> mass;  // summed over the levels in their order: for the lookup only
+    std::vector<int> counts;   // width per entry
+    std::vector<std::int64_t> rdb;  // the entry's part of 2 * RDB
+    std::vector<std::uint32_t> first;
+    double low = 0.0;
+    double per_mass = 0.0;  // cells per u
+
+    std::size_t first_at_or_above(double m) const
+    {
+        if (!(m > low))
+            return 0;
+        // One cell back, so that rounding in the cell's number never skips an entry.
+        const std::size_t cells = first.size() - 1;
+        const double cell = (m - low) * per_mass;
+        std::size_t c = cell >= static_cast<double>(cells) ? cells - 1 : static_cast<std::size_t>(cell);
+        std::size_t at = first[c > 0 ? c - 1 : 0];
+        while (at < mass.size() && mass[at] < m)
+            ++at;
+        return at;
+    }
 };
 
 struct Walk {
     const FormulaSearchRequest& request;
     FormulaSink& sink;
+    RuleChecker rules;
     std::vector<Level> outer;
-    std::vector<Level> inner;  // settled from the table
+    std::vector<Level> inner;  // settled from the tables
     std::vector<double> rest_min;  // what the levels from d on (and the table) add at least
     std::vector<double> rest_max;
-    std::vector<TableEntry> table;
-    std::vector<std::uint32_t> strides;
+    Table tables[2];  // by parity of the RDB part with the integer test; else only the first
+    bool by_parity = false;
     std::vector<int> counts;
     double margin = 0.0;  // sums in another order differ by less than this
     FormulaSearchResult result;
 
-    void evaluate()
+    double exact_mass() const
     {
         double mass = 0.0;
         const Alphabet& a = request.alphabet;
         for (std::size_t i = 0; i < a.size(); ++i)
             mass += counts[i] * a[i].element.mass;
-        if (!(mass >= request.lower && mass <= request.upper))
-            return;
-        ++result.evaluated;
-        const std::int64_t twice = twice_rdb(a, counts);
-        if (!rdb_passes(twice, request.rdb) || !passes_rules(request.rules, a, counts))
-            return;
-        ++result.found;
-        sink.candidate(request, FormulaCandidate{counts, mass, static_cast<double>(twice) * 0.5});
+        return mass;
     }
 
-    void settle_from_table(double base)
+    // The window is decided on the exact sum only where the walk's own sum lies within the
+    // margin of a bound; the exact sum is what the sink gets.
+    void evaluate(double approximate, std::int64_t twice)
     {
-        const double from = request.lower - base - margin;
+        if (!rdb_passes(twice, request.rdb))
+            return;
+        if (approximate - request.lower <= margin || request.upper - approximate <= margin) {
+            const double mass = exact_mass();
+            if (!(mass >= request.lower && mass <= request.upper))
+                return;
+        }
+        ++result.evaluated;
+        if (!rules.first_failed(counts).empty())
+            return;
+        ++result.found;
+        sink.candidate(request, FormulaCandidate{counts, exact_mass(), static_cast<double>(twice) * 0.5});
+    }
+
+    void settle_from_table(double base, std::int64_t twice)
+    {
+        const Table& t = tables[by_parity ? static_cast<std::size_t>(twice & 1) : 0];
         const double to = request.upper - base + margin;
-        auto it = std::lower_bound(table.begin(), table.end(), from,
-                                   [](const TableEntry& e, double m) { return e.mass < m; });
-        for (; it != table.end() && it->mass <= to; ++it) {
-            std::uint32_t index = it->index;
-            for (std::size_t k = 0; k < inner.size(); ++k) {
-                counts[inner[k].entry] = static_cast<int>(inner[k].lo + index / strides[k]);
-                index %= strides[k];
-            }
-            evaluate();
+        const std::size_t width = inner.size();
+        for (std::size_t at = t.first_at_or_above(request.lower - base - margin); at < t.mass.size() && t.mass[at] <= to;
+             ++at) {
+            const int* c = &t.counts[at * width];
+            for (std::size_t k = 0; k < width; ++k)
+                counts[inner[k].entry] = c[k];
+            evaluate(base + t.mass[at], twice + t.rdb[at]);
         }
     }
 
-    void walk(std::size_t d, double base)
+    void walk(std::size_t d, double base, std::int64_t twice)
     {
         if (d == outer.size()) {
             if (inner.empty())
-                evaluate();
+                evaluate(base, twice);
             else
-                settle_from_table(base);
+                settle_from_table(base, twice);
             return;
         }
         const Level& l = outer[d];
@@ -98,13 +134,56 @@ struct Walk {
             lo = need > static_cast<double>(hi) ? hi + 1 : static_cast<long long>(std::ceil(need));
         if (room < static_cast<double>(hi))
             hi = room < static_cast<double>(lo) ? lo - 1 : static_cast<long long>(std::floor(room));
+        const std::int64_t step = request.alphabet[l.entry].element.valence - 2;
         for (long long n = lo; n <= hi; ++n) {
             counts[l.entry] = static_cast<int>(n);
-            walk(d + 1, base + static_cast<double>(n) * l.mass);
+            walk(d + 1, base + static_cast<double>(n) * l.mass, twice + n * step);
         }
         counts[l.entry] = static_cast<int>(l.lo);
     }
 };
+
+struct Built {
+    double mass;
+    std::uint32_t index;
+    std::int64_t rdb;
+};
+
+// Sorts one part of the table and indexes it.
+void fill(Table& t, std::vector<Built>& entries, const std::vector<Level>& inner, const std::vector<std::uint32_t>& strides)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const Built& x, const Built& y) { return x.mass < y.mass || (x.mass == y.mass && x.index < y.index); });
+    const std::size_t width = inner.size();
+    t.mass.resize(entries.size());
+    t.rdb.resize(entries.size());
+    t.counts.resize(entries.size() * width);
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        t.mass[at] = entries[at].mass;
+        t.rdb[at] = entries[at].rdb;
+        std::uint32_t rest = entries[at].index;
+        for (std::size_t k = 0; k < width; ++k) {
+            t.counts[at * width + k] = static_cast<int>(inner[k].lo + rest / strides[k]);
+            rest %= strides[k];
+        }
+    }
+    if (entries.empty()) {
+        t.first.assign(1, 0);
+        return;
+    }
+    t.low = t.mass.front();
+    const double span = t.mass.back() - t.low;
+    const std::size_t cells = entries.size();
+    t.per_mass = span > 0.0 ? static_cast<double>(cells) / span : 0.0;
+    t.first.assign(cells + 1, 0);
+    std::size_t at = 0;
+    for (std::size_t c = 0; c <= cells; ++c) {
+        const double start = t.low + static_cast<double>(c) / t.per_mass;
+        while (at < entries.size() && t.mass[at] < start)
+            ++at;
+        t.first[c] = static_cast<std::uint32_t>(at);
+    }
+}
 
 }  // namespace
 
@@ -129,7 +208,7 @@ FormulaSearchError check_formula_request(const FormulaSearchRequest& request)
 
 FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSink& sink)
 {
-    Walk w{request, sink, {}, {}, {}, {}, {}, {}, {}, 0.0, {}};
+    Walk w{request, sink, RuleChecker(request.rules, request.alphabet), {}, {}, {}, {}, {}, false, {}, 0.0, {}};
     w.result.error = check_formula_request(request);
     if (w.result.error != FormulaSearchError::none || request.lower > request.upper)
         return w.result;
@@ -155,17 +234,20 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
     }
     std::stable_sort(levels.begin(), levels.end(), [](const Level& x, const Level& y) { return x.mass > y.mass; });
 
-    // The lightest elements whose count combinations fit the table.
+    std::vector<double> outer_product(levels.size() + 1, 1.0);
+    for (std::size_t k = 0; k < levels.size(); ++k)
+        outer_product[k + 1] = outer_product[k] * static_cast<double>(levels[k].hi - levels[k].lo + 1);
     std::size_t split = levels.size();
     std::uint64_t entries = 1;
     while (split > 0) {
         const std::uint64_t width = static_cast<std::uint64_t>(levels[split - 1].hi - levels[split - 1].lo + 1);
-        if (entries * width > TABLE_ENTRIES)
+        const double size = static_cast<double>(entries * width);
+        if (entries * width > TABLE_ENTRIES || (size > TABLE_FLOOR && size > outer_product[split - 1]))
             break;
         entries *= width;
         --split;
     }
-    if (split == levels.size() || entries < 2)
+    if (entries < 2)
         split = levels.size();
     w.outer.assign(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(split));
     w.inner.assign(levels.begin() + static_cast<std::ptrdiff_t>(split), levels.end());
@@ -181,29 +263,35 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
     }
     double table_min = 0.0, table_max = 0.0;
     if (!w.inner.empty()) {
-        w.strides.assign(w.inner.size(), 1);
+        std::vector<std::uint32_t> strides(w.inner.size(), 1);
         for (std::size_t k = w.inner.size() - 1; k > 0; --k)
-            w.strides[k - 1] = w.strides[k] * static_cast<std::uint32_t>(w.inner[k].hi - w.inner[k].lo + 1);
+            strides[k - 1] = strides[k] * static_cast<std::uint32_t>(w.inner[k].hi - w.inner[k].lo + 1);
         const double keep_from = request.lower - outer_max - w.margin;
         const double keep_to = request.upper - outer_min + w.margin;
-        w.table.reserve(static_cast<std::size_t>(entries));
+        w.by_parity = request.rdb == RdbMode::integer;
+        std::vector<Built> parts[2];
+        table_min = keep_to;
+        table_max = keep_from;
         for (std::uint32_t index = 0; index < entries; ++index) {
             double mass = 0.0;
+            std::int64_t twice = 0;
             std::uint32_t rest = index;
             for (std::size_t k = 0; k < w.inner.size(); ++k) {
-                mass += static_cast<double>(w.inner[k].lo + rest / w.strides[k]) * w.inner[k].mass;
-                rest %= w.strides[k];
+                const long long n = w.inner[k].lo + rest / strides[k];
+                rest %= strides[k];
+                mass += static_cast<double>(n) * w.inner[k].mass;
+                twice += n * (a[w.inner[k].entry].element.valence - 2);
             }
-            if (mass >= keep_from && mass <= keep_to)
-                w.table.push_back(TableEntry{mass, index});
+            if (mass >= keep_from && mass <= keep_to) {
+                parts[w.by_parity ? static_cast<std::size_t>(twice & 1) : 0].push_back(Built{mass, index, twice});
+                table_min = std::min(table_min, mass);
+                table_max = std::max(table_max, mass);
+            }
         }
-        if (w.table.empty())
+        if (parts[0].empty() && parts[1].empty())
             return w.result;
-        std::sort(w.table.begin(), w.table.end(), [](const TableEntry& x, const TableEntry& y) {
-            return x.mass < y.mass || (x.mass == y.mass && x.index < y.index);
-        });
-        table_min = w.table.front().mass;
-        table_max = w.table.back().mass;
+        fill(w.tables[0], parts[0], w.inner, strides);
+        fill(w.tables[1], parts[1], w.inner, strides);
     }
     w.rest_min.assign(w.outer.size() + 1, table_min);
     w.rest_max.assign(w.outer.size() + 1, table_max);
@@ -211,7 +299,7 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         w.rest_min[d - 1] = w.rest_min[d] + static_cast<double>(w.outer[d - 1].lo) * w.outer[d - 1].mass;
         w.rest_max[d - 1] = w.rest_max[d] + static_cast<double>(w.outer[d - 1].hi) * w.outer[d - 1].mass;
     }
-    w.walk(0, 0.0);
+    w.walk(0, 0.0, 2);
     return w.result;
 }
 

@@ -52,10 +52,10 @@ std::vector<Found> brute_force(const FormulaSearchRequest& r, std::uint64_t& eva
         double mass = 0.0;
         for (std::size_t i = 0; i < a.size(); ++i)
             mass += counts[i] * a[i].element.mass;
-        if (mass >= r.lower && mass <= r.upper) {
+        const std::int64_t twice = masstools::twice_rdb(a, counts);
+        if (mass >= r.lower && mass <= r.upper && masstools::rdb_passes(twice, r.rdb)) {
             ++evaluated;
-            const std::int64_t twice = masstools::twice_rdb(a, counts);
-            if (masstools::rdb_passes(twice, r.rdb) && masstools::passes_rules(r.rules, a, counts))
+            if (masstools::passes_rules(r.rules, a, counts))
                 out.push_back(Found{counts, mass, static_cast<double>(twice) * 0.5});
         }
         std::size_t i = 0;
