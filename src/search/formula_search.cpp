@@ -8,7 +8,8 @@
 // work is the outer compositions that reach the window (few, as the heavy elements' counts
 // are small) plus the candidates themselves, instead of the product of the ranges. The table
 // takes the lightest elements while it stays smaller than the outer loops' combinations (and
-// than TABLE_ENTRIES): a larger table costs more to build and sort than it saves. A lookup
+// than TABLE_ENTRIES, 2^20: some 36 MB, which took 16 elements at 600 u from 13 s to 4 s
+// against 2^18): a larger table costs more to build and sort than it saves. A lookup
 // is one cell of an index over the table's mass range and a short scan, not a binary search
 // (which took half the time of the 14 rows at 600 u). With the integer RDB test the table is
 // split by the parity of its part of 2 * RDB, and each outer composition reads only the half
@@ -25,7 +26,7 @@ namespace masstools {
 
 namespace {
 
-constexpr std::uint64_t TABLE_ENTRIES = 1u << 18;
+constexpr std::uint64_t TABLE_ENTRIES = 1u << 20;
 constexpr double TABLE_FLOOR = 4096.0;
 
 struct Level {
