@@ -9,4 +9,5 @@
 #include "masstools/formula_text.h"
 #include "masstools/isotope_masses.h"
 #include "masstools/pattern.h"
+#include "masstools/peak_list.h"
 #include "masstools/version.h"
