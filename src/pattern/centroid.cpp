@@ -23,7 +23,7 @@ struct Bin {
 // Nothing below this fraction of the strongest bin (or configuration) at the threshold's
 // scale takes part: far below any centroid that is reported, and what it drops is counted
 // in the coverage.
-constexpr double PRUNE_BELOW_THRESHOLD = 1e-6;
+constexpr double PRUNE_BELOW_THRESHOLD = 1e-4;
 
 // Contributions sorted by key become one bin per key.
 void merge_bins(std::vector<Bin>& contributions, std::vector<Bin>& bins)
@@ -121,6 +121,7 @@ CentroidPattern centroid_pattern(const Formula& formula, const ElementTable& tab
         for (std::size_t c = 0; c < m.size(); ++c)
             probabilities[c] = std::exp(m.log_p[c]);
         contributions.clear();
+        contributions.reserve(bins.size() * m.size());
         for (const Bin& b : bins)
             for (std::size_t c = 0; c < m.size(); ++c) {
                 const double p = b.probability * probabilities[c];

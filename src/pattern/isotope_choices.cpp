@@ -60,9 +60,19 @@ ElementAtoms describe(ElementRef ref, const ElementTable& table)
     return atoms;
 }
 
+// ln n!, from a table for the counts that most formulas have: the same values as lgamma
+// gives, without its cost on every step of the walk.
+constexpr std::size_t TABLED_FACTORIALS = 4096;
+
 double log_factorial(double n)
 {
-    return std::lgamma(n + 1.0);
+    static const std::vector<double> table = [] {
+        std::vector<double> t(TABLED_FACTORIALS);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = std::lgamma(static_cast<double>(i) + 1.0);
+        return t;
+    }();
+    return n < static_cast<double>(TABLED_FACTORIALS) ? table[static_cast<std::size_t>(n)] : std::lgamma(n + 1.0);
 }
 
 // log of the sum of exp(log_p[from..]): what the isotopes not yet chosen share.
@@ -209,19 +219,24 @@ bool marginal(const ElementAtoms& element, double floor_log_p, std::size_t limit
         return false;
     // Most probable first, so that a product with other elements can stop at the first
     // configuration too weak to matter.
-    std::vector<std::size_t> order(out.size());
+    const std::size_t n = out.size();
+    std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return out.log_p[a] > out.log_p[b]; });
     Marginal sorted;
     sorted.isotopes = out.isotopes;
     sorted.mode_log_p = out.mode_log_p;
-    sorted.counts.reserve(out.counts.size());
-    for (const std::size_t i : order) {
-        sorted.counts.insert(sorted.counts.end(), out.counts.begin() + static_cast<std::ptrdiff_t>(i * out.isotopes),
-                             out.counts.begin() + static_cast<std::ptrdiff_t>((i + 1) * out.isotopes));
-        sorted.log_p.push_back(out.log_p[i]);
-        sorted.mass.push_back(out.mass[i]);
-        sorted.nominal.push_back(out.nominal[i]);
+    sorted.counts.resize(out.counts.size());
+    sorted.log_p.resize(n);
+    sorted.mass.resize(n);
+    sorted.nominal.resize(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        const std::size_t i = order[r];
+        std::copy_n(out.counts.begin() + static_cast<std::ptrdiff_t>(i * out.isotopes), out.isotopes,
+                    sorted.counts.begin() + static_cast<std::ptrdiff_t>(r * out.isotopes));
+        sorted.log_p[r] = out.log_p[i];
+        sorted.mass[r] = out.mass[i];
+        sorted.nominal[r] = out.nominal[i];
     }
     out = std::move(sorted);
     return true;
