@@ -75,8 +75,8 @@ struct FineStructure {
 FineStructure fine_structure(const Formula& formula, const ElementTable& table, const FineOptions& options = {});
 
 // What sets stick apart from the monoisotopic one (every atom its most abundant isotope):
-// "13C2", "34S", "13C 18O", "2H 13C 15N"; elements in the order of the formula, heavier
-// isotopes of one element in ascending mass, a count written from 2. Empty for the
+// "13C2", "34S", "13C 18O", "13C 2H 15N"; elements in the order of the formula, their other
+// isotopes in ascending mass (54Fe too), a count written from 2. Empty for the
 // monoisotopic stick.
 std::string isotope_label(const FineStructure& structure, std::size_t stick);
 

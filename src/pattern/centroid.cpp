@@ -42,6 +42,63 @@ void merge_bins(std::vector<Bin>& contributions, std::vector<Bin>& bins)
         b.mass /= b.probability;
 }
 
+
+// bins becomes bins times other (each a list of masses with probabilities), binned again;
+// products below prune times the largest possible one are dropped. False past max_bins.
+bool convolve(std::vector<Bin>& bins, std::vector<Bin> other, double width, double prune, std::size_t max_bins,
+              std::vector<Bin>& contributions)
+{
+    std::sort(other.begin(), other.end(), [](const Bin& a, const Bin& b) { return a.probability > b.probability; });
+    double strongest = 0.0;
+    for (const Bin& b : bins)
+        strongest = std::max(strongest, b.probability);
+    const double cut = strongest * other.front().probability * prune;
+    contributions.clear();
+    contributions.reserve(std::min(bins.size() * other.size(), 4 * max_bins));
+    for (const Bin& b : bins)
+        for (const Bin& o : other) {
+            const double p = b.probability * o.probability;
+            if (p < cut)
+                break;  // other is most probable first
+            const double mass = b.mass + o.mass;
+            contributions.push_back(Bin{static_cast<std::int64_t>(std::floor(mass / width)), p, p * mass});
+            if (contributions.size() > 4 * max_bins)
+                return false;
+        }
+    merge_bins(contributions, bins);
+    return bins.size() <= max_bins;
+}
+
+// Beyond this many isotope choices of one element (tin's ten isotopes in a few dozen
+// atoms), its distribution is built in bins from single atoms by squaring instead.
+constexpr std::size_t MAX_EXACT_CHOICES = std::size_t{1} << 14;
+
+// The masses and probabilities one element's atoms take together.
+bool element_distribution(const ElementAtoms& e, double width, double prune, std::size_t max_bins,
+                          std::vector<Bin>& distribution, std::vector<Bin>& contributions)
+{
+    distribution.clear();
+    Marginal m;
+    if (detail::marginal(e, detail::mode_log_p(e) + std::log(prune), MAX_EXACT_CHOICES, m)) {
+        for (std::size_t c = 0; c < m.size(); ++c)
+            distribution.push_back(Bin{0, std::exp(m.log_p[c]), m.mass[c]});
+        return true;
+    }
+    std::vector<Bin> power;
+    for (std::size_t i = 0; i < e.mass.size(); ++i)
+        power.push_back(Bin{static_cast<std::int64_t>(std::floor(e.mass[i] / width)), std::exp(e.log_p[i]), e.mass[i]});
+    distribution.push_back(Bin{0, 1.0, 0.0});
+    for (std::int64_t n = e.atoms;;) {
+        if ((n & 1) != 0 && !convolve(distribution, power, width, prune, max_bins, contributions))
+            return false;
+        n >>= 1;
+        if (n == 0)
+            return true;
+        if (!convolve(power, power, width, prune, max_bins, contributions))
+            return false;
+    }
+}
+
 }  // namespace
 
 std::vector<Centroid> centroid_sticks(std::vector<MzStick>& sticks, const ResolutionModel& model,
@@ -103,39 +160,12 @@ CentroidPattern centroid_pattern(const Formula& formula, const ElementTable& tab
     const double scale = options.charge == 0 ? 1.0 : std::abs(options.charge);
     const double width = std::max(fwhm_at(model, stick_mz(lightest, options.charge)) * scale / BINS_PER_FWHM, 1e-9);
     const double prune = std::max(options.threshold_percent / 100.0, 1e-12) * PRUNE_BELOW_THRESHOLD;
-    const double log_prune = std::log(prune);
 
-    std::vector<Bin> bins{Bin{0, 1.0, 0.0}}, contributions;
-    Marginal m;
-    std::vector<double> probabilities;
+    std::vector<Bin> bins{Bin{0, 1.0, 0.0}};
+    std::vector<Bin> contributions, distribution;
     for (const ElementAtoms& e : elements) {
-        if (!detail::marginal(e, detail::mode_log_p(e) + log_prune, options.max_bins, m)) {
-            result.error = FineError::too_many_sticks;
-            return result;
-        }
-        double strongest = 0.0;
-        for (const Bin& b : bins)
-            strongest = std::max(strongest, b.probability);
-        const double cut = strongest * std::exp(m.mode_log_p) * prune;
-        probabilities.resize(m.size());
-        for (std::size_t c = 0; c < m.size(); ++c)
-            probabilities[c] = std::exp(m.log_p[c]);
-        contributions.clear();
-        contributions.reserve(bins.size() * m.size());
-        for (const Bin& b : bins)
-            for (std::size_t c = 0; c < m.size(); ++c) {
-                const double p = b.probability * probabilities[c];
-                if (p < cut)
-                    break;
-                const double mass = b.mass + m.mass[c];
-                contributions.push_back(Bin{static_cast<std::int64_t>(std::floor(mass / width)), p, p * mass});
-                if (contributions.size() > 4 * options.max_bins) {
-                    result.error = FineError::too_many_sticks;
-                    return result;
-                }
-            }
-        merge_bins(contributions, bins);
-        if (bins.size() > options.max_bins) {
+        if (!element_distribution(e, width, prune, options.max_bins, distribution, contributions) ||
+            !convolve(bins, distribution, width, prune, options.max_bins, contributions)) {
             result.error = FineError::too_many_sticks;
             return result;
         }

@@ -2,11 +2,14 @@
 // centroided pattern against the merged fine sticks, and the profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "masstools/formula_parser.h"
+#include "masstools/pattern.h"
 #include "masstools/resolution.h"
 
 namespace {
@@ -162,6 +165,40 @@ TEST(CentroidPattern, BinsGiveTheCentroidsOfTheFineSticks)
             EXPECT_NEAR(pattern.centroids[i].mz, expected[i].mz, 5e-8 * expected[i].mz) << i;
             EXPECT_NEAR(pattern.centroids[i].percent, expected[i].percent, 1e-4) << i;
         }
+    }
+}
+
+// At a width of 0.3 u every nominal mass is one centroid, which the nominal fold computes
+// another way; tin and mercury have too many isotope choices to list and are squared in bins.
+TEST(CentroidPattern, OneCentroidPerNominalMassIsTheNominalPattern)
+{
+    for (const char* text : {"Sn30Cl60", "Hg20Br10", "C254H377N65O75S6", "SnCl2", "C6H5Br"}) {
+        SCOPED_TRACE(text);
+        const Formula formula = parsed(text);
+        CentroidOptions options;
+        options.charge = 0;
+        const CentroidPattern pattern = centroid_pattern(formula, builtin_table(), fixed_fwhm(0.3), options);
+        ASSERT_EQ(pattern.error, FineError::none);
+        const PatternResult nominal = compute_pattern(formula, builtin_table());
+        // Masses apart: the sum of the mass defects of thousands of atoms is several u.
+        std::vector<std::string> expected, got;
+        for (const Peak& peak : nominal.pattern.peaks) {
+            char line[64];
+            if (peak.intensity * 100.0f >= CENTROID_DEFAULT_THRESHOLD) {
+                std::snprintf(line, sizeof line, "%.2f", static_cast<double>(peak.intensity * 100.0f));
+                expected.push_back(line);
+            }
+        }
+        for (std::size_t i = 0; i < pattern.centroids.size(); ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%.2f", static_cast<double>(static_cast<float>(pattern.centroids[i].percent)));
+            got.push_back(line);
+            if (i > 0) {  // whole u apart (tin has no peak at M+1 of SnCl2)
+                const double step = pattern.centroids[i].mz - pattern.centroids[i - 1].mz;
+                EXPECT_NEAR(step, std::max(1.0, std::round(step)), 0.01) << i;
+            }
+        }
+        EXPECT_EQ(got, expected);
     }
 }
 

@@ -171,7 +171,7 @@ TEST(FineStructure, CoverageKeepsTheMostProbableSticks)
             std::sort(all.begin(), all.end(),
                       [](const Expected& a, const Expected& b) { return a.probability > b.probability; });
             std::size_t needed = 0;
-            for (double sum = 0.0; sum < coverage;)
+            for (double sum = 0.0; sum < coverage && needed < all.size();)
                 sum += all[needed++].probability;
 
             FineOptions options;
@@ -184,7 +184,9 @@ TEST(FineStructure, CoverageKeepsTheMostProbableSticks)
             double weakest = 1.0;
             for (const FineStick& s : fine.sticks)
                 weakest = std::min(weakest, s.probability);
-            EXPECT_LE(all[needed].probability, weakest * (1 + 1e-12));
+            if (needed < all.size()) {
+                EXPECT_LE(all[needed].probability, weakest * (1 + 1e-12));
+            }
         }
 }
 
