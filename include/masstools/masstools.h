@@ -12,4 +12,5 @@
 #include "masstools/isotope_masses.h"
 #include "masstools/messages.h"
 #include "masstools/pattern.h"
+#include "masstools/peak_list.h"
 #include "masstools/version.h"

@@ -1,0 +1,183 @@
+#include "masstools/resolution.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "core/text_scan.h"
+
+namespace masstools {
+
+namespace {
+
+using detail::trimmed;
+
+enum class NumberRead { ok, bad, not_finite };
+
+// The whole of text as a number in the C locale: no sign but '-', no hex.
+NumberRead read_number(std::string_view text, double& value)
+{
+    if (text.empty())
+        return NumberRead::bad;
+    const auto [rest, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                            std::chars_format::general);
+    if (ec == std::errc::result_out_of_range)
+        return NumberRead::not_finite;
+    if (ec != std::errc() || rest != text.data() + text.size())
+        return NumberRead::bad;
+    return std::isfinite(value) ? NumberRead::ok : NumberRead::not_finite;
+}
+
+ResolutionParse failed(ResolutionError error, std::size_t position)
+{
+    ResolutionParse result;
+    result.error = error;
+    result.position = position;
+    result.model = ResolutionModel{};
+    return result;
+}
+
+// A width is only asked for at a positive m/z; a charge larger than the mass would leave
+// none, and the model then answers as for a tiny one.
+constexpr double LOWEST_MZ = 1e-6;
+
+}  // namespace
+
+ResolutionModel resolving_power(double r, double reference_mz, Analyser analyser)
+{
+    ResolutionModel model;
+    model.resolving_power = r;
+    model.reference_mz = reference_mz;
+    model.analyser = analyser;
+    return model;
+}
+
+ResolutionModel fixed_fwhm(double fwhm)
+{
+    ResolutionModel model;
+    model.fixed_fwhm = fwhm;
+    return model;
+}
+
+double resolving_power_at(const ResolutionModel& model, double mz)
+{
+    mz = std::fmax(std::fabs(mz), LOWEST_MZ);
+    if (model.fixed_fwhm > 0.0)
+        return mz / model.fixed_fwhm;
+    switch (model.analyser) {
+    case Analyser::orbitrap:
+        return model.resolving_power * std::sqrt(model.reference_mz / mz);
+    case Analyser::fticr:
+        return model.resolving_power * model.reference_mz / mz;
+    case Analyser::tof:
+        break;
+    }
+    return model.resolving_power;
+}
+
+double fwhm_at(const ResolutionModel& model, double mz)
+{
+    if (model.fixed_fwhm > 0.0)
+        return model.fixed_fwhm;
+    mz = std::fmax(std::fabs(mz), LOWEST_MZ);
+    return mz / resolving_power_at(model, mz);
+}
+
+ResolutionParse parse_resolution(std::string_view text)
+{
+    std::size_t offset = 0;
+    const std::string_view whole = trimmed(text, offset);
+    if (whole.empty())
+        return failed(ResolutionError::empty, 0);
+    const std::size_t at = whole.find('@');
+    std::size_t r_offset = 0;
+    const std::string_view r_text = trimmed(whole.substr(0, at), r_offset);
+    double r = 0.0;
+    switch (read_number(r_text, r)) {
+    case NumberRead::bad:
+        return failed(ResolutionError::bad_number, offset + r_offset);
+    case NumberRead::not_finite:
+        return failed(ResolutionError::not_finite, offset + r_offset);
+    case NumberRead::ok:
+        break;
+    }
+    if (!(r > 0.0) || r > MAX_RESOLVING_POWER)
+        return failed(ResolutionError::out_of_range, offset + r_offset);
+    ResolutionParse result;
+    result.model = resolving_power(r);
+    if (at != std::string_view::npos) {
+        std::size_t ref_offset = 0;
+        const std::string_view ref_text = trimmed(whole.substr(at + 1), ref_offset);
+        double reference = 0.0;
+        if (read_number(ref_text, reference) != NumberRead::ok || !(reference > 0.0))
+            return failed(ResolutionError::bad_reference, offset + at + 1 + ref_offset);
+        result.model.reference_mz = reference;
+    }
+    return result;
+}
+
+ResolutionParse parse_analyser(std::string_view text, Analyser& analyser)
+{
+    std::size_t offset = 0;
+    const std::string_view name = trimmed(text, offset);
+    if (name.empty())
+        return failed(ResolutionError::empty, 0);
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "tof")
+        analyser = Analyser::tof;
+    else if (lower == "orbitrap")
+        analyser = Analyser::orbitrap;
+    else if (lower == "fticr" || lower == "ft-icr")
+        analyser = Analyser::fticr;
+    else
+        return failed(ResolutionError::unknown_analyser, offset);
+    return ResolutionParse{};
+}
+
+ResolutionParse parse_fwhm(std::string_view text)
+{
+    std::size_t offset = 0;
+    const std::string_view number = trimmed(text, offset);
+    if (number.empty())
+        return failed(ResolutionError::empty, 0);
+    double fwhm = 0.0;
+    switch (read_number(number, fwhm)) {
+    case NumberRead::bad:
+        return failed(ResolutionError::bad_number, offset);
+    case NumberRead::not_finite:
+        return failed(ResolutionError::not_finite, offset);
+    case NumberRead::ok:
+        break;
+    }
+    if (!(fwhm >= MIN_FWHM && fwhm <= MAX_FWHM))
+        return failed(ResolutionError::out_of_range, offset);
+    ResolutionParse result;
+    result.model = fixed_fwhm(fwhm);
+    return result;
+}
+
+std::string_view resolution_error_text(ResolutionError error)
+{
+    switch (error) {
+    case ResolutionError::none:
+        return "no error";
+    case ResolutionError::empty:
+        return "nothing given";
+    case ResolutionError::bad_number:
+        return "not a number";
+    case ResolutionError::not_finite:
+        return "not a finite number";
+    case ResolutionError::out_of_range:
+        return "out of range";
+    case ResolutionError::bad_reference:
+        return "not an m/z above 0 after '@'";
+    case ResolutionError::unknown_analyser:
+        return "not tof, orbitrap or fticr";
+    }
+    return "unknown error";
+}
+
+}  // namespace masstools
