@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "extra_element.h"
@@ -10,8 +11,7 @@
 #include "masstools/version.h"
 #include "notices.h"
 #include "output_check.h"
-#include "pattern_data.h"
-#include "pattern_report.h"
+#include "report/pattern_report.h"
 
 namespace isotope {
 
@@ -56,11 +56,10 @@ std::string printable(std::string_view text)
 // formula that cannot be reported is named on err and left out.
 struct FormulaReport {
     const char* program;
-    Format format;
-    bool fractional;
+    PatternReport& printer;
     const masstools::ElementTable& table;
     masstools::PeakAllocator& allocator;
-    std::FILE* out;
+    OutputCheck& check;
     std::FILE* err;
 
     // False when the formula was left out; where names its line, or is empty for an operand.
@@ -84,10 +83,7 @@ struct FormulaReport {
                          printable(formula).c_str(), problem, where.empty() ? "." : "; line skipped.");
             return false;
         }
-        if (format == Format::text)
-            print_pattern(result.pattern, fractional, out);
-        else
-            print_pattern_data(format, formula, result.pattern, out);
+        printer.pattern(formula, result.pattern);
         return true;
     }
 
@@ -96,7 +92,7 @@ struct FormulaReport {
     // be read.
     int report_list(std::FILE* in) const
     {
-        print_pattern_header(format, out);
+        printer.header();
         char* buffer = nullptr;
         std::size_t capacity = 0;
         long line_number = 0;
@@ -109,7 +105,7 @@ struct FormulaReport {
                 continue;
             if (!report(formula, "standard input line " + std::to_string(line_number)))
                 skipped = true;
-            if (output_failed(out))  // nobody reads the rest
+            if (check.failed())  // nobody reads the rest
                 break;
         }
         std::free(buffer);
@@ -122,7 +118,7 @@ struct FormulaReport {
 };
 
 int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err,
-                masstools::PeakAllocator& allocator)
+                masstools::PeakAllocator& allocator, OutputCheck& check)
 {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "isotope";
     masstools::ElementTable table;
@@ -166,14 +162,15 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
     const char* given = operand < argc && argv[operand] != nullptr ? argv[operand]
                         : scanner.ended_at_dash()                  ? "-"
                                                                    : nullptr;
-    const FormulaReport formulas{program, format, fractional, table, allocator, out, err};
+    const std::unique_ptr<PatternReport> printer = make_report(format, fractional, out);
+    const FormulaReport formulas{program, *printer, table, allocator, check, err};
     // The data formats never prompt: without an operand they read a list too.
     if ((given != nullptr && std::strcmp(given, "-") == 0) || (given == nullptr && format != Format::text))
         return formulas.report_list(in);
     if (given != nullptr && format != Format::text) {
         std::string formula = given;
         std::erase(formula, ' ');
-        print_pattern_header(format, out);
+        printer->header();
         return formulas.report(formula, "") ? 0 : 1;
     }
 
@@ -190,7 +187,7 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
     for (;;) {
         // The end of the input quits like "Q": the buffer would only hold the previous line.
         if (!batch) {
-            if (output_failed(out))  // nobody reads the reports any more
+            if (check.failed())  // nobody reads the reports any more
                 return 1;
             std::fputs(PROMPT, out);
             if (std::fgets(line, LINE_SIZE, in) == nullptr)
@@ -224,7 +221,7 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
             std::fputs("\nOut of Memory!\n", out);
             return 1;
         }
-        print_pattern(result.pattern, fractional, out);
+        printer->pattern(line, result.pattern);
         if (batch)
             return 0;
     }
@@ -240,7 +237,8 @@ std::span<const OptionEntry> isotope_options()
 int isotope_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err,
                  masstools::PeakAllocator& allocator)
 {
-    return finish_output(run_isotope(argc, argv, in, out, err, allocator), out, err);
+    OutputCheck check(out);
+    return check.finish(run_isotope(argc, argv, in, out, err, allocator, check), err);
 }
 
 }  // namespace isotope

@@ -1,4 +1,4 @@
-#include "pattern_report.h"
+#include "report/pattern_report.h"
 
 #include <gtest/gtest.h>
 
