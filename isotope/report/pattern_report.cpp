@@ -15,6 +15,7 @@ std::unique_ptr<PatternReport> make_report(masstools::cli::Format format, bool f
     switch (format) {
     case masstools::cli::Format::tsv: return make_tsv_report(out);
     case masstools::cli::Format::json: return make_json_report(out);
+    case masstools::cli::Format::csv: return make_csv_report(out);
     case masstools::cli::Format::text: break;
     }
     return make_text_report(fractional, out);

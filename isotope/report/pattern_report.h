@@ -28,6 +28,7 @@ public:
 std::unique_ptr<PatternReport> make_text_report(bool fractional, std::FILE* out);
 std::unique_ptr<PatternReport> make_tsv_report(std::FILE* out);
 std::unique_ptr<PatternReport> make_json_report(std::FILE* out);
+std::unique_ptr<PatternReport> make_csv_report(std::FILE* out);
 
 // The printer of the format; fractional is the bar chart's -f.
 std::unique_ptr<PatternReport> make_report(masstools::cli::Format format, bool fractional, std::FILE* out);
