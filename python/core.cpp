@@ -1,8 +1,11 @@
 // masstools._core: the library's composition search and isotope patterns for Python. The
 // package's __init__.py checks and shapes the arguments; this file only calls the library and
 // turns its refusals into the programs' messages.
+#include <charconv>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -12,9 +15,11 @@
 #include <pybind11/stl.h>
 
 #include "masstools/formula_text.h"
+#include "masstools/ion_run.h"
 #include "masstools/ion_search.h"
 #include "masstools/ion_types.h"
 #include "masstools/masstools.h"
+#include "masstools/messages.h"
 
 namespace py = pybind11;
 
@@ -39,21 +44,6 @@ public:
     std::vector<Row> rows;
 };
 
-const char* search_error_text(masstools::SearchError error)
-{
-    switch (error) {
-    case masstools::SearchError::range_out_of_bounds:
-        return "atom counts must lie between 0 and 2147483646";
-    case masstools::SearchError::reversed_range:
-        return "a range's lower bound lies above its upper bound";
-    case masstools::SearchError::not_finite:
-        return "mass, tolerance or charge is not a finite number";
-    case masstools::SearchError::none:
-        break;
-    }
-    return "refused search";
-}
-
 // (rows, found, evaluated); a row is (counts, mass, rdb, formula) with one count per table
 // row and the formula in Hill order, as emfind's data formats write it.
 py::tuple search(double measured, double tolerance_mmu, double charge,
@@ -75,7 +65,7 @@ py::tuple search(double measured, double tolerance_mmu, double charge,
         result = masstools::find_compositions(request, sink);
     }
     if (result.error != masstools::SearchError::none)
-        throw py::value_error(search_error_text(result.error));
+        throw py::value_error(std::string(masstools::error_text(result.error)));
 
     py::list rows;
     for (const Row& row : sink.rows) {
@@ -88,62 +78,96 @@ py::tuple search(double measured, double tolerance_mmu, double charge,
     return py::make_tuple(std::move(rows), result.summary.found, result.summary.evaluated);
 }
 
-// Ion searches, as emfind --ion (or --ppm alone) runs them: per ion type, the neutral
-// molecule M whose ion m/z lies in the window. (rows, found, evaluated); a row is (counts,
-// m/z, rdb, formula of M, ion name, neutral mass, deviation mmu, deviation ppm).
+// Keeps the matches of an ion run as plain values, so that it runs without the interpreter lock.
+class MatchList final : public masstools::IonRunSink {
+public:
+    void candidate(const masstools::IonMatch& match) override { matches.push_back(match); }
+    std::vector<masstools::IonMatch> matches;
+};
+
+// "<name>: '<text>' is not <what> (<why> at <position>)", the position counted from 1.
+py::value_error refused(const char* name, const std::string& text, const char* what, std::string_view why,
+                        std::size_t position)
+{
+    return py::value_error(std::string(name) + ": '" + text + "' is not " + what + " (" + std::string(why) + " at " +
+                           std::to_string(position + 1) + ")");
+}
+
+masstools::CandidateOrder read_order(const std::string& name)
+{
+    masstools::CandidateOrder order = masstools::CandidateOrder::search;
+    if (!masstools::parse_order(name, order))
+        throw py::value_error("sort: '" + name + "' is not search, score, error or mass");
+    return order;
+}
+
+// Ion runs, as emfind --ion, --ppm, --pattern and --sort run them: per ion type, the neutral
+// molecule M whose ion m/z lies in the window, scored against the pattern and ordered.
+// (rows, found, evaluated); a row is (counts, m/z, rdb, formula of M, ion name, neutral
+// mass, deviation mmu, deviation ppm, score or None).
 py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
-                     const std::vector<std::pair<int, int>>& ranges, const std::string& ions)
+                     const std::vector<std::pair<int, int>>& ranges, const std::string& ions,
+                     const std::optional<std::string>& pattern, const std::optional<std::string>& sort)
 {
     if (ranges.size() != static_cast<std::size_t>(COMP_ELEMENT_COUNT))
         throw py::value_error("one range per element row is needed");
-    masstools::SearchRequest base;
+    masstools::IonRunSettings settings;
     for (std::size_t i = 0; i < ranges.size(); ++i)
-        base.ranges[i] = masstools::ElementRange{ranges[i].first, ranges[i].second};
-
-    std::vector<masstools::IonType> types;
+        settings.ranges[i] = masstools::ElementRange{ranges[i].first, ranges[i].second};
     if (ions.empty()) {
-        types.push_back(masstools::molecule_ion(charge));
+        settings.ions.push_back(masstools::molecule_ion(charge));
     } else {
-        const masstools::IonListResult parsed = masstools::parse_ion_list(ions);
+        masstools::IonListResult parsed = masstools::parse_ion_list(ions);
         if (parsed.error.error != masstools::IonError::none)
-            throw py::value_error("ion: '" + ions + "' is not an ion type (" +
-                                  std::string(masstools::ion_error_text(parsed.error.error)) + " at " +
-                                  std::to_string(parsed.error.position + 1) + ")");
-        types = parsed.ions;
+            throw refused("ion", ions, "an ion type", masstools::error_text(parsed.error.error), parsed.error.position);
+        settings.ions = std::move(parsed.ions);
     }
-    const masstools::Tolerance window{tolerance, ppm ? masstools::ToleranceUnit::ppm : masstools::ToleranceUnit::mmu};
-    masstools::IonMatchCollector collector;
-    std::uint64_t found = 0, evaluated = 0;
-    for (const masstools::IonType& type : types) {
-        const masstools::IonSearchPlan plan = masstools::plan_ion_search(base, type, measured_mz, window);
-        if (plan.error != masstools::WindowError::none)
-            throw py::value_error(plan.error == masstools::WindowError::negative_ppm ? "ppm: below 0"
-                                                                                    : "mass or tolerance is not a finite number");
-        masstools::IonSearchResult result;
-        {
-            py::gil_scoped_release unlocked;
-            result = masstools::find_ion_compositions(plan.search, collector);
-        }
-        if (result.error != masstools::SearchError::none)
-            throw py::value_error(search_error_text(result.error));
-        found += result.summary.found;
-        evaluated += result.summary.evaluated;
+    if (pattern) {
+        masstools::PatternListResult parsed = masstools::parse_pattern_list(*pattern);
+        if (parsed.error != masstools::PatternListError::none)
+            throw refused("pattern", *pattern, "a pattern", masstools::error_text(parsed.error), parsed.position);
+        settings.scored = true;
+        settings.pattern = std::move(parsed.peaks);
     }
+    settings.order = sort ? read_order(*sort) : masstools::CandidateOrder::search;
+    if (settings.order == masstools::CandidateOrder::score && !settings.scored)
+        throw py::value_error("sort: 'score' needs a pattern");
+    settings.tolerance = masstools::Tolerance{tolerance, ppm ? masstools::ToleranceUnit::ppm : masstools::ToleranceUnit::mmu};
+
+    MatchList list;
+    masstools::IonRunResult result;
+    {
+        py::gil_scoped_release unlocked;
+        result = masstools::run_ion_search(settings, measured_mz, list);
+    }
+    if (result.error.refused())
+        throw py::value_error(std::string(masstools::error_text(result.error)));
     py::list rows;
-    for (const masstools::IonMatch& match : collector.matches) {
+    for (const masstools::IonMatch& match : list.matches) {
         py::tuple counts(COMP_ELEMENT_COUNT);
         for (std::size_t i = 0; i < match.counts.size(); ++i)
             counts[i] = match.counts[i];
+        py::object score = match.score >= 0.0 ? py::object(py::float_(match.score)) : py::object(py::none());
         rows.append(py::make_tuple(std::move(counts), match.mz, static_cast<double>(match.rdb),
                                    masstools::hill_formula(match.counts), match.ion->name, match.neutral_mass,
-                                   match.error_mmu, match.error_ppm));
+                                   match.error_mmu, match.error_ppm, std::move(score)));
     }
-    return py::make_tuple(std::move(rows), found, evaluated);
+    return py::make_tuple(std::move(rows), result.summary.found, result.summary.evaluated);
+}
+
+// The value a program prints for a single-precision number: its shortest decimal, read as a
+// double, so that Python shows 7.125053 where the float widened would show 7.1250529289245605.
+double printed_value(float value)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    *written.ptr = '\0';
+    return std::strtod(text, nullptr);
 }
 
 // [(nominal mass, shown value)], where the shown value is what isotope prints: percent of
 // the strongest peak, or with fractional the share of the sum, rounded to single precision
-// as the program rounds it.
+// as the program rounds it, and given as the decimal it prints.
 py::list pattern(const std::string& text, bool fractional)
 {
     // A NUL would end the formula early, as it ends a C string.
@@ -160,10 +184,8 @@ py::list pattern(const std::string& text, bool fractional)
         if (parsed.error == masstools::ParseError::none)
             computed = masstools::compute_pattern(parsed.formula, table);
     }
-    if (parsed.error == masstools::ParseError::too_long)
-        throw py::value_error("Formula too long");
     if (parsed.error != masstools::ParseError::none)
-        throw py::value_error("Bad formula");
+        throw py::value_error(std::string(masstools::error_text(parsed.error)));
     if (computed.error != masstools::PatternError::none)
         throw std::bad_alloc();  // MemoryError
 
@@ -173,7 +195,7 @@ py::list pattern(const std::string& text, bool fractional)
     py::list peaks;
     for (const masstools::Peak& peak : computed.pattern.peaks) {
         const float shown = static_cast<float>(fractional ? peak.intensity / sum : peak.intensity * 100.0);
-        peaks.append(py::make_tuple(peak.mass, static_cast<double>(shown)));
+        peaks.append(py::make_tuple(peak.mass, printed_value(shown)));
     }
     return peaks;
 }
@@ -192,6 +214,6 @@ PYBIND11_MODULE(_core, m)
     m.attr("VERSION") = std::string(masstools::VERSION);
     m.def("search", &search, py::arg("measured"), py::arg("tolerance_mmu"), py::arg("charge"), py::arg("ranges"));
     m.def("ion_search", &ion_search, py::arg("measured_mz"), py::arg("tolerance"), py::arg("ppm"), py::arg("charge"),
-          py::arg("ranges"), py::arg("ions"));
+          py::arg("ranges"), py::arg("ions"), py::arg("pattern"), py::arg("sort"));
     m.def("pattern", &pattern, py::arg("formula"), py::arg("fractional"));
 }

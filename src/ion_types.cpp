@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "masstools/messages.h"
 #include "text_scan.h"
 
 namespace masstools {
@@ -152,22 +153,7 @@ IonType molecule_ion(int charge)
 
 std::string_view ion_error_text(IonError error)
 {
-    switch (error) {
-    case IonError::none: return "no error";
-    case IonError::empty: return "nothing to read";
-    case IonError::missing_bracket: return "missing bracket";
-    case IonError::missing_molecule: return "M expected";
-    case IonError::bad_multiplier: return "bad multiplier";
-    case IonError::bad_term: return "formula expected";
-    case IonError::unknown_element: return "unknown element";
-    case IonError::bad_count: return "bad atom count";
-    case IonError::missing_charge: return "missing charge";
-    case IonError::bad_charge: return "bad charge";
-    case IonError::trailing_text: return "unexpected text after the charge";
-    case IonError::duplicate: return "ion type given twice";
-    case IonError::bad_fields: return "expected name, charge, multiplier, added and removed formula";
-    }
-    return "unknown error";
+    return error_text(error);
 }
 
 AtomsResult parse_atoms(std::string_view text)

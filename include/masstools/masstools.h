@@ -7,5 +7,8 @@
 #include "masstools/formula_parser.h"
 #include "masstools/formula_rules.h"
 #include "masstools/formula_text.h"
+#include "masstools/ion_run.h"
+#include "masstools/isotope_masses.h"
+#include "masstools/messages.h"
 #include "masstools/pattern.h"
 #include "masstools/version.h"

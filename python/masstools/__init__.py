@@ -39,6 +39,7 @@ class Candidate(NamedTuple):
     ion: Optional[str] = None            # the ion type that explains it, in ion searches
     neutral_mass: Optional[float] = None  # the mass of the molecule M, in ion searches
     deviation_ppm: Optional[float] = None  # measured minus calculated, ppm of the measured m/z
+    score: Optional[float] = None  # agreement with the measured pattern, 0 to 1, with pattern=
 
 
 class SearchResult(NamedTuple):
@@ -83,7 +84,9 @@ def _ranges(given: Optional[Mapping[str, Union[int, Tuple[int, int]]]]) -> List[
 def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
                       ppm: Optional[float] = None,
                       ranges: Optional[Mapping[str, Union[int, Tuple[int, int]]]] = None,
-                      charge: float = 0, ion: Optional[str] = None) -> SearchResult:
+                      charge: float = 0, ion: Optional[str] = None,
+                      pattern: Optional[Union[str, Mapping[str, float]]] = None,
+                      sort: Optional[str] = None) -> SearchResult:
     """Every plausible composition whose mass lies within the tolerance of `mass` (u).
 
     The window is 5 mmu unless `tolerance_mmu` or `ppm` (of the measured mass) sets it.
@@ -95,13 +98,23 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
     each candidate carries its ion, the m/z as `mass` and M as `neutral_mass`, as emfind
     --ion does. `ppm` without `ion` searches the ion of `charge` ([M], [M]+ or [M]-) in a
     window of ppm of the measured mass, as emfind --ppm does.
+    `pattern` is the measured nominal isotope pattern, as emfind --pattern takes it:
+    "M+1:12.1,M+2:4.8" or {"M+1": 12.1, "M+2": 4.8} (percent of M, or with "M" given,
+    scaled to it); each candidate then carries its `score`. `sort` orders the candidates as
+    emfind --sort does: "search" (the default), "score" (needs `pattern`), "error" or "mass".
     """
     measured = _finite("mass", mass)
     if tolerance_mmu is not None and ppm is not None:
         raise TypeError("give tolerance_mmu or ppm, not both")
     if ion is not None and not isinstance(ion, str):
         raise TypeError(f"ion must be a str, not {type(ion).__name__}")
-    if ion is not None or ppm is not None:
+    if pattern is not None and not isinstance(pattern, str):
+        if not isinstance(pattern, Mapping):
+            raise TypeError(f"pattern must be a str or a mapping, not {type(pattern).__name__}")
+        pattern = ",".join(f"{label}:{_finite(f'pattern[{label!r}]', value)!r}" for label, value in pattern.items())
+    if sort is not None and not isinstance(sort, str):
+        raise TypeError(f"sort must be a str, not {type(sort).__name__}")
+    if ion is not None or ppm is not None or pattern is not None or sort is not None:
         whole_charge = _finite("charge", charge)
         if whole_charge not in (-1.0, 0.0, 1.0):
             raise ValueError(f"charge: {charge!r}: give ion= for other charges")
@@ -109,11 +122,11 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
             raise ValueError(f"ppm: {ppm!r} is below 0")
         tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu) if ppm is None else float(ppm)
         rows, found, evaluated = _core.ion_search(measured, tolerance, ppm is not None, int(whole_charge),
-                                                  _ranges(ranges), ion or "")
+                                                  _ranges(ranges), ion or "", pattern, sort)
         candidates = []
-        for counts, mz, rdb, formula, ion_name, neutral, delta_mmu, delta_ppm in rows:
+        for counts, mz, rdb, formula, ion_name, neutral, delta_mmu, delta_ppm, score in rows:
             present = {ELEMENTS[i]: n for i, n in enumerate(counts) if n > 0}
-            candidates.append(Candidate(formula, present, rdb, mz, delta_mmu, ion_name, neutral, delta_ppm))
+            candidates.append(Candidate(formula, present, rdb, mz, delta_mmu, ion_name, neutral, delta_ppm, score))
         return SearchResult(candidates, found, evaluated)
     tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu)
     rows, found, evaluated = _core.search(measured, tolerance, _finite("charge", charge), _ranges(ranges))
@@ -128,7 +141,8 @@ def isotope_pattern(formula: str, fractional: bool = False) -> List[Peak]:
     """The nominal-mass isotope pattern of `formula` (element symbols and counts, no brackets).
 
     Abundances are percent of the strongest peak, or with `fractional` shares of the sum, as
-    isotope and isotope -f print them. Raises ValueError("Bad formula") or
+    isotope and isotope -f print them: the shortest decimal of the program's single-precision
+    value (7.125053, not the widened 7.1250529289245605). Raises ValueError("Bad formula") or
     ValueError("Formula too long") for a formula the program refuses, and MemoryError.
     """
     if not isinstance(formula, str):

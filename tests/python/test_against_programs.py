@@ -84,7 +84,8 @@ def test_pattern_prints_as_isotope(program, formula, fractional):
     assert result.returncode == 0, result.stdout
     lines = [line for line in result.stdout.split("\n") if PEAK_LINE.match(line)]
     number = "{:8.4f}" if fractional else "{:8.2f}"
-    printed = [f"{mass:5d}" + number.format(abundance) + "  |"
+    # The printed decimal read back to single precision is the float the program formats.
+    printed = [f"{mass:5d}" + number.format(single(abundance)) + "  |"
                for mass, abundance in masstools.isotope_pattern(formula, fractional=fractional)]
     assert printed == [line[:len(p)] for line, p in zip(lines, printed)]
     assert len(printed) == len(lines)
@@ -102,7 +103,7 @@ def test_pattern_equals_isotope_json(program, formula):
     peaks = json.loads(result.stdout)["peaks"]
     for fractional, key in ((False, "percent"), (True, "fraction")):
         module = masstools.isotope_pattern(formula, fractional=fractional)
-        assert [(p.mass, p.abundance) for p in module] == [(p["mass"], single(p[key])) for p in peaks]
+        assert [(p.mass, p.abundance) for p in module] == [(p["mass"], p[key]) for p in peaks]
 
 
 @pytest.mark.parametrize("formula", ["", "Xx", "C6H12O6q", "c6", "C-1", "C2147483647", "H" * 50])
@@ -151,3 +152,39 @@ def test_ion_search_equals_emfind_json(program, args, call):
             for c in module.candidates] == \
         [(c["formula"], c["counts"], c["rdb"], c["ion"], c["neutral_mass"], c["mz"], c["delta_mmu"], c["delta_ppm"])
          for c in report["candidates"]]
+
+
+# A measured pattern and an order, as emfind --pattern and --sort take them: the same
+# candidates with the same scores, in the same order.
+SCORED_SEARCHES = [
+    (["--ion=[M+H]+,[M+Na]+", "--ppm=5", "--pattern=M+1:7.1,M+2:1.3", "--sort=score", "-m", "181.0707"],
+     dict(mass=181.0707, ppm=5, ion="[M+H]+,[M+Na]+", pattern="M+1:7.1,M+2:1.3", sort="score")),
+    (["--pattern=M+1:17,M+2:5.5", "--sort=error", "-S0-2", "-m", "300.1"],
+     dict(mass=300.1, pattern={"M+1": 17, "M+2": 5.5}, sort="error", ranges={"S": (0, 2)})),
+    (["--sort=mass", "-p", "-m", "181.0707"], dict(mass=181.0707, sort="mass", charge=+1)),
+    (["--pattern=M:5000,M+1:600", "-m", "180.0634"], dict(mass=180.0634, pattern="M:5000,M+1:600")),
+]
+
+
+@pytest.mark.parametrize("args, call", SCORED_SEARCHES)
+def test_scored_search_equals_emfind_json(program, args, call):
+    result = program("emfind", "--format=json", *args)
+    assert result.returncode == 0, result.stderr
+    (report,) = [json.loads(line) for line in result.stdout.split("\n") if line]
+    module = masstools.find_compositions(**call)
+    assert (module.found, module.evaluated) == (report["found"], report["evaluated"])
+    assert [(c.formula, c.ion, c.mass, c.score) for c in module.candidates] == \
+        [(c["formula"], c["ion"], c["mz"], c["score"]) for c in report["candidates"]]
+
+
+@pytest.mark.parametrize("args, call", [
+    (["--pattern=", "-m", "180"], dict(mass=180, pattern="")),
+    (["--pattern=M+1:x", "-m", "180"], dict(mass=180, pattern="M+1:x")),
+    (["--sort=size", "-m", "180"], dict(mass=180, sort="size")),
+])
+def test_refused_pattern_or_order_has_the_message_of_emfind(program, args, call):
+    result = program("emfind", *args)
+    assert result.returncode == 1
+    message = re.match(r"^Option --\w+: '[^']*' (.*?)(?: at character \d+\))?\.$", result.stderr.split("\n")[0]).group(1)
+    with pytest.raises(ValueError, match=re.escape(message)):
+        masstools.find_compositions(**call)

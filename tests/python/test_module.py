@@ -88,3 +88,27 @@ def test_searches_on_threads_agree_with_one_thread():
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
         together = list(pool.map(lambda m: masstools.find_compositions(m, ranges={"S": (0, 2)}), masses))
     assert together == alone
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (dict(mass=180, sort="score"), ValueError, "sort: 'score' needs a pattern"),
+    (dict(mass=180, pattern=["M+1:1"]), TypeError, "pattern must be a str or a mapping"),
+    (dict(mass=180, pattern={"M+1": math.nan}), ValueError, r"pattern\['M\+1'\]: nan is not a finite number"),
+    (dict(mass=180, sort=1), TypeError, "sort must be a str"),
+    (dict(mass=30, ppm=1e307), ValueError, "mass or tolerance is not a finite number"),
+    (dict(mass=1e308, ion="[M+H]+"), ValueError, "mass or tolerance is not a finite number"),
+])
+def test_refused_pattern_and_order(call, error, message):
+    with pytest.raises(error, match=message):
+        masstools.find_compositions(**call)
+
+
+def test_pattern_scores_every_candidate_and_sort_orders_them():
+    plain = masstools.find_compositions(181.0707, ppm=5, ion="[M+H]+,[M+Na]+")
+    scored = masstools.find_compositions(181.0707, ppm=5, ion="[M+H]+,[M+Na]+", pattern="M+1:7.1,M+2:1.3",
+                                         sort="score")
+    assert sorted(c.formula for c in plain.candidates) == sorted(c.formula for c in scored.candidates)
+    assert all(c.score is None for c in plain.candidates)
+    scores = [c.score for c in scored.candidates]
+    assert all(0 <= s <= 1 for s in scores) and scores == sorted(scores, reverse=True)
+    assert scored.candidates[0].formula == "C6H12O6"

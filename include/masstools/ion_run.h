@@ -1,0 +1,83 @@
+// An ion run: one measured m/z searched as every ion type of the run, the candidates
+// filtered on their exact ion m/z, scored against a measured pattern and ordered, into one
+// sink; and, for one formula, what such a run makes of it ion type by ion type.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "masstools/comp_elements.h"
+#include "masstools/composition_search.h"
+#include "masstools/explain.h"
+#include "masstools/ion_search.h"
+#include "masstools/ion_types.h"
+#include "masstools/pattern_score.h"
+
+namespace masstools {
+
+// What every search of an ion run shares.
+struct IonRunSettings {
+    ElementRanges ranges = default_ranges();
+    Tolerance tolerance;
+    std::vector<IonType> ions;          // searched in this order
+    bool scored = false;                // a measured pattern was given
+    std::vector<RelativePeak> pattern;  // its peaks, M left out
+    CandidateOrder order = CandidateOrder::search;
+};
+
+// Receives the run of one m/z: begin, the candidates in the order they are listed, end.
+class IonRunSink {
+public:
+    virtual ~IonRunSink() = default;
+    virtual void begin(double measured_mz) { (void)measured_mz; }
+    virtual void candidate(const IonMatch& match) = 0;
+    // False for a sink that only counts: the run then neither scores nor holds candidates.
+    virtual bool wants_candidates() const { return true; }
+    // found: the candidates listed; evaluated: those of every ion type's search together.
+    virtual void end(const SearchSummary& summary) { (void)summary; }
+};
+
+// Why an m/z could not be searched: a window that cannot be computed, or a neutral search
+// the composition search refuses. Nothing reaches the sink then.
+struct IonRunError {
+    WindowError window = WindowError::none;
+    SearchError search = SearchError::none;
+    bool refused() const { return window != WindowError::none || search != SearchError::none; }
+};
+
+struct IonRunResult {
+    IonRunError error;
+    SearchSummary summary;  // as handed to sink.end
+};
+
+// Searches measured_mz as each ion type of settings in turn (options as for
+// find_compositions) and hands the merged list to sink: as it comes in the search order,
+// else held and ordered once every search is in. A score is computed for each candidate
+// when settings carry a pattern (-1 where none can be computed).
+IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, IonRunSink& sink,
+                            const SearchOptions& options = SearchOptions{});
+
+// One ion type's part of an explanation.
+struct IonExplanation {
+    const IonType* ion = nullptr;  // one of the settings' ion types
+    Explanation explanation;
+    double score = -1.0;  // against the settings' pattern; -1 without one or when none can be computed
+};
+
+struct ExplainRunResult {
+    IonRunError error;
+    std::vector<IonExplanation> parts;  // one per ion type of the settings, in their order
+};
+
+// What a run of measured_mz with settings makes of formula (taken as M), ion type by ion type.
+ExplainRunResult explain_formula(const Composition& formula, const IonRunSettings& settings, double measured_mz);
+
+// The name of an order as the programs take and show it: "search", "score", "error", "mass".
+std::string_view order_name(CandidateOrder order);
+// The order of that name; false for any other text.
+bool parse_order(std::string_view name, CandidateOrder& order);
+
+// The message of a refusal.
+std::string_view error_text(const IonRunError& error);
+
+}  // namespace masstools

@@ -1,0 +1,25 @@
+// The words for every refusal of the library, in one place: the programs and the Python
+// module quote these texts, each in its own frame ("Option --ion: '...' is not an ion type
+// (<text> at character 3).", a Python ValueError, ...).
+#pragma once
+
+#include <string_view>
+
+#include "masstools/composition_search.h"
+#include "masstools/explain.h"
+#include "masstools/formula_parser.h"
+#include "masstools/ion_types.h"
+#include "masstools/pattern.h"
+#include "masstools/pattern_score.h"
+
+namespace masstools {
+
+std::string_view error_text(SearchError error);        // "mass, tolerance or charge is not a finite number"
+std::string_view error_text(WindowError error);        // "mass or tolerance is not a finite number"
+std::string_view error_text(IonError error);           // "unknown element"
+std::string_view error_text(CompositionError error);   // "not an element of the search"
+std::string_view error_text(PatternListError error);   // "a peak given twice"
+std::string_view error_text(ParseError error);         // "Bad formula", "Formula too long"
+std::string_view error_text(PatternError error);       // "Out of Memory!"
+
+}  // namespace masstools

@@ -1,0 +1,90 @@
+#include "masstools/messages.h"
+
+namespace masstools {
+
+std::string_view error_text(SearchError error)
+{
+    switch (error) {
+    case SearchError::none: return "no error";
+    case SearchError::range_out_of_bounds: return "atom counts must lie between 0 and 2147483646";
+    case SearchError::reversed_range: return "a range's lower bound lies above its upper bound";
+    case SearchError::not_finite: return "mass, tolerance or charge is not a finite number";
+    }
+    return "refused search";
+}
+
+std::string_view error_text(WindowError error)
+{
+    switch (error) {
+    case WindowError::none: return "no error";
+    case WindowError::not_finite: return "mass or tolerance is not a finite number";
+    case WindowError::negative_ppm: return "a ppm tolerance below 0";
+    }
+    return "refused window";
+}
+
+std::string_view error_text(IonError error)
+{
+    switch (error) {
+    case IonError::none: return "no error";
+    case IonError::empty: return "nothing to read";
+    case IonError::missing_bracket: return "missing bracket";
+    case IonError::missing_molecule: return "M expected";
+    case IonError::bad_multiplier: return "bad multiplier";
+    case IonError::bad_term: return "formula expected";
+    case IonError::unknown_element: return "unknown element";
+    case IonError::bad_count: return "bad atom count";
+    case IonError::missing_charge: return "missing charge";
+    case IonError::bad_charge: return "bad charge";
+    case IonError::trailing_text: return "unexpected text after the charge";
+    case IonError::duplicate: return "ion type given twice";
+    case IonError::bad_fields: return "expected name, charge, multiplier, added and removed formula";
+    }
+    return "unknown error";
+}
+
+std::string_view error_text(CompositionError error)
+{
+    switch (error) {
+    case CompositionError::none: return "no error";
+    case CompositionError::empty: return "nothing to read";
+    case CompositionError::unknown_element: return "not an element of the search";
+    case CompositionError::bad_count: return "atom count above 2147483646";
+    case CompositionError::bad_syntax: return "unexpected text";
+    }
+    return "unreadable";
+}
+
+std::string_view error_text(PatternListError error)
+{
+    switch (error) {
+    case PatternListError::none: return "no error";
+    case PatternListError::empty: return "no peak but M";
+    case PatternListError::bad_label: return "a label other than M, M+k or M-k";
+    case PatternListError::bad_value: return "expected label:percent with a number of 0 or more";
+    case PatternListError::duplicate: return "a peak given twice";
+    case PatternListError::zero_reference: return "M given as 0";
+    }
+    return "unreadable";
+}
+
+std::string_view error_text(ParseError error)
+{
+    switch (error) {
+    case ParseError::none: return "no error";
+    case ParseError::bad_formula: return "Bad formula";
+    case ParseError::too_long: return "Formula too long";
+    }
+    return "Bad formula";
+}
+
+std::string_view error_text(PatternError error)
+{
+    switch (error) {
+    case PatternError::none: return "no error";
+    case PatternError::out_of_memory: return "Out of Memory!";
+    }
+    return "Out of Memory!";
+}
+
+}  // namespace masstools
