@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "mass_input.h"
+#include "messages.h"
 #include "output_check.h"
 #include "parallel_list.h"
 #include "search_modes.h"
@@ -20,10 +21,11 @@ int process_mass_list(const Io& io, const Settings& settings, MassSearch& search
 {
     MassList list(io, settings.format, file, name);
     MassLine line;
+    long refused = 0;  // lines the library would not search
     if (settings.jobs > 1) {
         // The workers start before anything is printed, so a run that cannot have them
         // prints nothing but the reason.
-        ParallelSearch parallel(io, settings, settings.jobs);
+        ParallelSearch parallel(io, settings, name, settings.jobs);
         if (!parallel.started()) {
             std::fprintf(io.err, "%s: cannot start %ld threads: %s.\n", io.program, settings.jobs,
                          parallel.start_error().message().c_str());
@@ -35,11 +37,15 @@ int process_mass_list(const Io& io, const Settings& settings, MassSearch& search
             printing = parallel.add(std::move(line));
         if (printing)
             parallel.finish();
+        refused = parallel.refused();
     } else {
         searcher.header();
         while (list.next(line)) {
             searcher.set_label(std::move(line.label));
-            searcher.search(line.mass);
+            if (const std::string_view why = searcher.search(line.mass); !why.empty()) {
+                std::fputs(refused_line(io, name, line.number, why).c_str(), io.err);
+                ++refused;
+            }
             if (io.check->failed())  // nobody reads the rest
                 break;
         }
@@ -48,7 +54,7 @@ int process_mass_list(const Io& io, const Settings& settings, MassSearch& search
         std::fprintf(io.err, "Error: Cannot read %s.\n", name.c_str());
         return 1;
     }
-    return list.skipped() > 0 ? 1 : 0;
+    return list.skipped() > 0 || refused > 0 ? 1 : 0;
 }
 
 // The mass list at path, or standard input for "-".
@@ -84,6 +90,18 @@ bool prompt_for_mass(const Io& io, MassSearch& searcher, double& mass)
     return true;
 }
 
+// A mass of -m or the prompt: 1 when the library refused to search it.
+int search_one(const Io& io, MassSearch& searcher, double measured)
+{
+    const std::string_view why = searcher.search(measured);
+    if (why.empty())
+        return 0;
+    // The message comes after whatever the prompt printed, as a refusal prints no report.
+    std::fflush(io.out);
+    print_refused_mass(io, measured, why);
+    return 1;
+}
+
 int run_emfind(const Io& io, int argc, char* argv[])
 {
     Settings settings;
@@ -95,18 +113,17 @@ int run_emfind(const Io& io, int argc, char* argv[])
     if (settings.list != nullptr)
         return process_mass_file(io, settings, *searcher, settings.list);
     searcher->header();
-    if (settings.mass_given) {
-        searcher->search(settings.measured);
-        return 0;
-    }
+    if (settings.mass_given)
+        return search_one(io, *searcher, settings.measured);
     double measured = 0.0;
+    int status = 0;
     while (prompt_for_mass(io, *searcher, measured)) {
-        searcher->search(measured);
+        status |= search_one(io, *searcher, measured);
         std::fputs("\n", io.out);
         if (io.check->failed())
             break;
     }
-    return 0;
+    return status;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "masstools/version.h"
 #include "notices.h"
+#include "number_text.h"
 
 namespace emfind {
 
@@ -50,6 +51,25 @@ bool refuse(const Io& io, std::string_view option, const char* text, const std::
     return false;
 }
 
+std::string refused_line(const Io& io, const std::string& list, long line, std::string_view why)
+{
+    std::string text = io.program;
+    text += ": ";
+    text += list;
+    text += " line ";
+    text += std::to_string(line);
+    text += ": ";
+    text += why;
+    text += "; line skipped.\n";
+    return text;
+}
+
+void print_refused_mass(const Io& io, double mass, std::string_view why)
+{
+    std::fprintf(io.err, "%s: m/z %s: %.*s.\n", io.program, masstools::cli::shortest_text(mass).c_str(),
+                 static_cast<int>(why.size()), why.data());
+}
+
 std::string at_character(std::string_view what, std::size_t position)
 {
     // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) of one long concatenation.
@@ -68,31 +88,6 @@ std::string printable(const char* text, bool keep_tabs)
         if ((static_cast<unsigned char>(c) < 0x20 && !(keep_tabs && c == '\t')) || c == '\x7f')
             c = '?';
     return shown;
-}
-
-std::string_view pattern_error_text(masstools::PatternListError error)
-{
-    switch (error) {
-    case masstools::PatternListError::none: break;
-    case masstools::PatternListError::empty: return "no peak but M";
-    case masstools::PatternListError::bad_label: return "a label other than M, M+k or M-k";
-    case masstools::PatternListError::bad_value: return "expected label:percent with a number of 0 or more";
-    case masstools::PatternListError::duplicate: return "a peak given twice";
-    case masstools::PatternListError::zero_reference: return "M given as 0";
-    }
-    return "unreadable";
-}
-
-std::string_view formula_error_text(masstools::CompositionError error)
-{
-    switch (error) {
-    case masstools::CompositionError::none: break;
-    case masstools::CompositionError::empty: return "nothing to read";
-    case masstools::CompositionError::unknown_element: return "not an element of the search";
-    case masstools::CompositionError::bad_count: return "atom count above 2147483646";
-    case masstools::CompositionError::bad_syntax: return "unexpected text";
-    }
-    return "unreadable";
 }
 
 }  // namespace emfind

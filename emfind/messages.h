@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "masstools/composition_search.h"
-#include "masstools/pattern_score.h"
 #include "settings.h"
 
 namespace emfind {
@@ -20,14 +18,17 @@ int usage_error(const Io& io);
 // "Option --name: 'text' why." on standard error; false, for the caller to refuse.
 bool refuse(const Io& io, std::string_view option, const char* text, const std::string& why);
 
+// "<program>: <list> line <n>: <why>; line skipped." for a mass of a list that the library
+// refused to search.
+std::string refused_line(const Io& io, const std::string& list, long line, std::string_view why);
+// "<program>: m/z <mass>: <why>." for a mass of -m or the prompt.
+void print_refused_mass(const Io& io, double mass, std::string_view why);
+
 // "(what at character n)", counting from 1.
 std::string at_character(std::string_view what, std::size_t position);
 
 // Control bytes of a quoted line would break the message over lines; they show as '?'.
 // A table line keeps its tabs, which separate its fields and break no line.
 std::string printable(const char* text, bool keep_tabs = false);
-
-std::string_view pattern_error_text(masstools::PatternListError error);
-std::string_view formula_error_text(masstools::CompositionError error);
 
 }  // namespace emfind

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "messages.h"
 #include "output_check.h"
 #include "search_modes.h"
 
@@ -17,8 +18,8 @@ constexpr std::size_t BATCHES_PER_THREAD = 3;
 
 }  // namespace
 
-ParallelSearch::ParallelSearch(const Io& io, const Settings& settings, long threads)
-    : io_(io), settings_(settings), limit_(static_cast<std::size_t>(threads) * BATCHES_PER_THREAD)
+ParallelSearch::ParallelSearch(const Io& io, const Settings& settings, std::string list, long threads)
+    : io_(io), settings_(settings), list_(std::move(list)), limit_(static_cast<std::size_t>(threads) * BATCHES_PER_THREAD)
 {
     try {
         workers_.reserve(static_cast<std::size_t>(threads));
@@ -95,6 +96,8 @@ bool ParallelSearch::print_first()
         std::fprintf(io_.err, "%s: out of memory.\n", io_.program);
         return false;
     }
+    std::fputs(batch->messages.c_str(), io_.err);
+    refused_ += batch->refused;
     std::fwrite(batch->output.get(), 1, batch->output_size, io_.out);
     return !io_.check->failed();
 }
@@ -132,7 +135,10 @@ void ParallelSearch::search(Batch& batch) const
     const std::unique_ptr<MassSearch> searcher = make_mass_search(settings_, out, 1);
     for (MassLine& line : batch.lines) {
         searcher->set_label(std::move(line.label));
-        searcher->search(line.mass);
+        if (const std::string_view why = searcher->search(line.mass); !why.empty()) {
+            batch.messages += refused_line(io_, list_, line.number, why);
+            ++batch.refused;
+        }
     }
     batch.failed = std::fclose(out) != 0;
     batch.output.reset(buffer);

@@ -23,7 +23,8 @@ class ParallelSearch {
 public:
     // Starts the workers. When one cannot be started, those that were are stopped again and
     // started() is false: the caller says so before printing anything.
-    ParallelSearch(const Io& io, const Settings& settings, long threads);
+    // list names the mass list in messages.
+    ParallelSearch(const Io& io, const Settings& settings, std::string list, long threads);
     ~ParallelSearch();
 
     ParallelSearch(const ParallelSearch&) = delete;
@@ -38,6 +39,9 @@ public:
     // Prints every search still in flight. False when the output failed.
     bool finish();
 
+    // Lines whose mass the library refused to search, of those printed so far.
+    long refused() const { return refused_; }
+
 private:
     struct FreeBuffer {
         void operator()(char* buffer) const { std::free(buffer); }
@@ -49,6 +53,8 @@ private:
         std::size_t output_size = 0;
         bool done = false;
         bool failed = false;  // no memory for the output
+        std::string messages;  // of the refused lines, for standard error
+        long refused = 0;
     };
 
     bool submit();
@@ -59,7 +65,9 @@ private:
 
     const Io& io_;
     const Settings& settings_;
+    const std::string list_;
     const std::size_t limit_;
+    long refused_ = 0;
     std::error_code start_error_;
     std::unique_ptr<Batch> filling_;
     std::deque<std::unique_ptr<Batch>> window_;  // in the order of the list; main thread only

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "report/report.h"
 #include "settings.h"
@@ -18,7 +19,9 @@ public:
     void set_label(std::string label) { report_->set_label(std::move(label)); }
     // The run's header row, once before its first search.
     void header() { report_->header(); }
-    virtual void search(double measured) = 0;
+    // Searches one mass into the report. The message of a refusal, of which nothing was
+    // printed, or empty when the mass was searched.
+    virtual std::string_view search(double measured) = 0;
 
 protected:
     explicit MassSearch(std::unique_ptr<Report> report) : report_(std::move(report)) {}

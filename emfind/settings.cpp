@@ -8,7 +8,7 @@
 #include "masstools/explain.h"
 #include "messages.h"
 #include "number_text.h"
-#include "report/fields.h"
+#include "masstools/messages.h"
 
 namespace emfind {
 
@@ -130,18 +130,6 @@ bool read_range(const Io& io, char key, masstools::ElementRange& range, const ch
     return true;
 }
 
-bool read_order(std::string_view name, masstools::CandidateOrder& order)
-{
-    using masstools::CandidateOrder;
-    for (const CandidateOrder o : {CandidateOrder::search, CandidateOrder::score, CandidateOrder::error,
-                                   CandidateOrder::mass})
-        if (name == fields::order_name(o)) {
-            order = o;
-            return true;
-        }
-    return false;
-}
-
 // The table of --ion-table: read whole, at most MAX_ION_TABLE_BYTES.
 bool read_ion_table(Reading& r, const char* path)
 {
@@ -172,7 +160,7 @@ bool read_ion_table(Reading& r, const char* path)
         const std::string where = printable(path) + " line " + std::to_string(table.error.line);
         std::fprintf(r.io.err, "Option --ion-table: %s: '%s' is not an ion type %s.\n", where.c_str(),
                      printable(line.c_str(), true).c_str(),
-                     at_character(masstools::ion_error_text(table.error.error), table.error.position).c_str());
+                     at_character(masstools::error_text(table.error.error), table.error.position).c_str());
         return false;
     }
     if (table.ions.empty())
@@ -189,7 +177,7 @@ bool read_ion_option(Reading& r, std::string_view name, const char* text)
         const masstools::CompositionResult formula = masstools::parse_composition(text);
         if (formula.error != masstools::CompositionError::none)
             return refuse(r.io, name, text,
-                          "is not a formula " + at_character(formula_error_text(formula.error), formula.position));
+                          "is not a formula " + at_character(masstools::error_text(formula.error), formula.position));
         s.explained = formula.counts;
         return true;
     }
@@ -212,13 +200,13 @@ bool read_ion_option(Reading& r, std::string_view name, const char* text)
         masstools::PatternListResult pattern = masstools::parse_pattern_list(text);
         if (pattern.error != masstools::PatternListError::none)
             return refuse(r.io, name, text,
-                          "is not a pattern " + at_character(pattern_error_text(pattern.error), pattern.position));
+                          "is not a pattern " + at_character(masstools::error_text(pattern.error), pattern.position));
         s.ions.pattern = std::move(pattern.peaks);
         s.ions.scored = true;
         return true;
     }
     if (name == "sort") {
-        if (!read_order(text, s.ions.order))
+        if (!masstools::parse_order(text, s.ions.order))
             return refuse(r.io, name, text, "is not search, score, error or mass");
         return true;
     }
@@ -234,12 +222,12 @@ bool read_ion_lists(Reading& r)
         masstools::IonListResult list = masstools::parse_ion_list(text, r.table);
         if (list.error.error != masstools::IonError::none)
             return refuse(r.io, "ion", text.c_str(),
-                          what + at_character(masstools::ion_error_text(list.error.error), list.error.position));
+                          what + at_character(masstools::error_text(list.error.error), list.error.position));
         for (masstools::IonType& ion : list.ions) {
             for (const masstools::IonType& known : ions)
                 if (known.name == ion.name)
                     return refuse(r.io, "ion", text.c_str(),
-                                  what + at_character(masstools::ion_error_text(masstools::IonError::duplicate),
+                                  what + at_character(masstools::error_text(masstools::IonError::duplicate),
                                                       text.find(ion.name)));
             ions.push_back(std::move(ion));
         }
@@ -252,7 +240,7 @@ bool read_ion_lists(Reading& r)
 bool finish_ion_settings(Reading& r)
 {
     const masstools::SearchRequest& request = r.settings.request;
-    IonSettings& s = r.settings.ions;
+    masstools::IonRunSettings& s = r.settings.ions;
     s.ranges = request.ranges;
     s.tolerance = r.unit == masstools::ToleranceUnit::ppm
                       ? masstools::Tolerance{r.ppm, masstools::ToleranceUnit::ppm}

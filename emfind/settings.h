@@ -14,7 +14,7 @@
 #include "option_table.h"
 #include "output_check.h"
 #include "report/report.h"
-#include "run_settings.h"
+#include "masstools/ion_run.h"
 
 namespace emfind {
 
@@ -59,7 +59,7 @@ struct Settings {
     // run an ion run, with its own report; without them the classic report stays as it is.
     bool ion_run = false;
     std::optional<masstools::Composition> explained;  // --explain
-    IonSettings ions;                                 // complete once the options are read
+    masstools::IonRunSettings ions;                   // complete once the options are read
     bool list_candidates = true;                      // false for emfind-count
 
     Mode mode() const { return explained ? Mode::explain : ion_run ? Mode::ion : Mode::classic; }

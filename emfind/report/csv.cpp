@@ -81,10 +81,10 @@ public:
         fields::write_text(row_, out_);
     }
 
-    void explanation(double measured, std::span<const IonExplanation> parts) override
+    void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
     {
         const masstools::Composition& formula = *setup_.formula;
-        for (const IonExplanation& p : parts) {
+        for (const masstools::IonExplanation& p : parts) {
             const masstools::Explanation& e = p.explanation;
             row_ = fields::row_prefix(label_, measured, ',');
             row_ += masstools::hill_formula(formula);

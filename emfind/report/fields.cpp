@@ -133,7 +133,7 @@ void append_json_summary(std::string& line, bool list_candidates, const masstool
     line += "}\n";
 }
 
-void append_json_settings(std::string& line, const IonSettings& settings)
+void append_json_settings(std::string& line, const masstools::IonRunSettings& settings)
 {
     line += ",\"tolerance\":";
     append_number(line, settings.tolerance.value);
@@ -162,20 +162,9 @@ void append_json_settings(std::string& line, const IonSettings& settings)
         line += "null";
     }
     line += ",\"order\":\"";
-    line += order_name(settings.order);
+    line += masstools::order_name(settings.order);
     line += '"';
     append_json_ranges(line, settings.ranges);
-}
-
-const char* order_name(masstools::CandidateOrder order)
-{
-    switch (order) {
-    case masstools::CandidateOrder::score: return "score";
-    case masstools::CandidateOrder::error: return "error";
-    case masstools::CandidateOrder::mass: return "mass";
-    case masstools::CandidateOrder::search: break;
-    }
-    return "search";
 }
 
 const char* verdict_key(masstools::Exclusion exclusion)
@@ -200,7 +189,7 @@ std::string range_text(const masstools::Composition& counts, const masstools::El
            std::to_string(ranges[i].min) + "-" + std::to_string(ranges[i].max);
 }
 
-std::string reason_text(const IonExplanation& part, const masstools::Composition& counts,
+std::string reason_text(const masstools::IonExplanation& part, const masstools::Composition& counts,
                         const masstools::ElementRanges& ranges)
 {
     using masstools::Exclusion;

@@ -35,17 +35,14 @@ void append_json_composition(std::string& line, const masstools::Composition& co
 // What closes a search's JSON object: the candidates' bracket, the counts, the time.
 void append_json_summary(std::string& line, bool list_candidates, const masstools::SearchSummary& summary);
 // ,"tolerance":...,"ions":[...],"pattern":...,"order":...,"ranges":{...}
-void append_json_settings(std::string& line, const IonSettings& settings);
-
-// The name of an order, as --sort takes it.
-const char* order_name(masstools::CandidateOrder order);
+void append_json_settings(std::string& line, const masstools::IonRunSettings& settings);
 
 // The word the data formats give for each outcome of an explanation.
 const char* verdict_key(masstools::Exclusion exclusion);
 // "C 50 not in 0-41" for the first row outside its range.
 std::string range_text(const masstools::Composition& counts, const masstools::ElementRanges& ranges, int row);
 // What excludes the formula, in words; empty when it is listed.
-std::string reason_text(const IonExplanation& part, const masstools::Composition& counts,
+std::string reason_text(const masstools::IonExplanation& part, const masstools::Composition& counts,
                         const masstools::ElementRanges& ranges);
 
 // Writes text to out whole.

@@ -94,7 +94,7 @@ public:
         line_.clear();
     }
 
-    void explanation(double measured, std::span<const IonExplanation> parts) override
+    void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
     {
         const masstools::Composition& formula = *setup_.formula;
         open(measured);
@@ -104,7 +104,7 @@ public:
         fields::append_json_settings(line_, settings());
         line_ += ",\"explanations\":[";
         for (std::size_t k = 0; k < parts.size(); ++k) {
-            const IonExplanation& p = parts[k];
+            const masstools::IonExplanation& p = parts[k];
             const masstools::Explanation& e = p.explanation;
             line_ += k == 0 ? "{\"ion\":" : ",{\"ion\":";
             append_json_string(line_, p.ion->name);

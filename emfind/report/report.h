@@ -12,7 +12,7 @@
 #include "masstools/composition_search.h"
 #include "masstools/explain.h"
 #include "masstools/ion_search.h"
-#include "run_settings.h"
+#include "masstools/ion_run.h"
 
 namespace emfind {
 
@@ -23,24 +23,16 @@ enum class Mode {
     explain,  // no search: one formula against each m/z
 };
 
-// One ion type's part of an explanation.
-struct IonExplanation {
-    const masstools::IonType* ion = nullptr;
-    masstools::Explanation explanation;
-    double score = -1.0;  // -1: no pattern, or none could be computed
-};
-
 // What a report is made for; the pointers outlive it.
 struct ReportSetup {
     Mode mode = Mode::classic;
     bool list_candidates = true;                      // false for emfind-count
-    const IonSettings* settings = nullptr;            // ion and explain runs
+    const masstools::IonRunSettings* settings = nullptr;  // ion and explain runs
     const masstools::Composition* formula = nullptr;  // explain runs
 };
 
-// A classic search reaches it as the library's SearchSink; an ion search through begin
-// with its m/z, a candidate per IonMatch, and end.
-class Report : public masstools::SearchSink {
+// A classic search reaches it as the library's SearchSink, an ion run as its IonRunSink.
+class Report : public masstools::SearchSink, public masstools::IonRunSink {
 public:
     using masstools::SearchSink::begin;
     using masstools::SearchSink::candidate;
@@ -52,20 +44,20 @@ public:
     // The run's header row, once before its first search; nothing in the text report.
     virtual void header() = 0;
 
-    virtual void begin(double measured) = 0;
-    virtual void candidate(const masstools::IonMatch& match) = 0;
+    void begin(double measured) override = 0;
+    void candidate(const masstools::IonMatch& match) override = 0;
     // found: the candidates listed; evaluated: those of every ion type's search together.
-    virtual void end(const masstools::SearchSummary& summary) = 0;
+    void end(const masstools::SearchSummary& summary) override = 0;
 
     // The formula of the setup at this m/z, with a part per ion type of the settings.
-    virtual void explanation(double measured, std::span<const IonExplanation> parts) = 0;
+    virtual void explanation(double measured, std::span<const masstools::IonExplanation> parts) = 0;
 
     bool wants_candidates() const override { return setup_.list_candidates; }
 
 protected:
     Report(const ReportSetup& setup, std::FILE* out) : setup_(setup), out_(out) {}
 
-    const IonSettings& settings() const { return *setup_.settings; }
+    const masstools::IonRunSettings& settings() const { return *setup_.settings; }
 
     ReportSetup setup_;
     std::FILE* out_;

@@ -188,7 +188,7 @@ public:
 
     void end(const masstools::SearchSummary& summary) override { print_summary(summary, out_); }
 
-    void explanation(double measured, std::span<const IonExplanation> parts) override
+    void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
     {
         const masstools::Composition& formula = *setup_.formula;
         const masstools::ElementRanges& ranges = settings().ranges;
@@ -197,7 +197,7 @@ public:
         print_composition_line(ranges, out_);
         std::fputs(tolerance_line(settings().tolerance).c_str(), out_);
         std::fprintf(out_, "Measured\t%.4f\n", measured);
-        for (const IonExplanation& p : parts) {
+        for (const masstools::IonExplanation& p : parts) {
             const masstools::Explanation& e = p.explanation;
             std::fprintf(out_, "Ion       \t%s\n", p.ion->name.c_str());
             std::fprintf(out_, "Window    \t%.4f-%.4f\n", e.window.lower, e.window.upper);
