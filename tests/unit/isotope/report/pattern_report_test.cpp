@@ -9,7 +9,7 @@
 
 #include "masstools/formula_parser.h"
 #include "masstools/pattern.h"
-#include "memory_streams.h"
+#include "isotope/memory_streams.h"
 
 namespace {
 
