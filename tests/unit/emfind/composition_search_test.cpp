@@ -7,6 +7,7 @@
 
 #include "reference_search.h"
 #include "search_fixture.h"
+#include "settings.h"
 
 namespace {
 
@@ -95,10 +96,10 @@ TEST(SearchSettings, RangesAreStoredLowerBoundFirst)
     EXPECT_NE(run.out.find("Composition\tC:2-10 H:0-72 N:0-34 O:0-30 \n"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
 
-    const int c13 = masstools::find_comp_row('1');
+    const int c13 = emfind::range_row('1');
     ASSERT_GE(c13, 0);
     EXPECT_EQ(masstools::COMP_ELEMENTS[static_cast<std::size_t>(c13)].symbol, "13C");
-    EXPECT_EQ(masstools::find_comp_row('x'), -1);
+    EXPECT_EQ(emfind::range_row('x'), -1);
 }
 
 // A request the walk cannot honour is refused as a whole: a reversed range would otherwise
