@@ -59,9 +59,11 @@ void label_escape(benchmark::State& state)
 BENCHMARK_CAPTURE(report, text_default, Format::text, 180.0634, DEFAULT)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(report, tsv_default, Format::tsv, 180.0634, DEFAULT)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(report, json_default, Format::json, 180.0634, DEFAULT)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(report, csv_default, Format::csv, 180.0634, DEFAULT)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(report, text_wide, Format::text, 300.0, WIDE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(report, tsv_wide, Format::tsv, 300.0, WIDE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(report, json_wide, Format::json, 300.0, WIDE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(report, csv_wide, Format::csv, 300.0, WIDE)->Unit(benchmark::kMillisecond);
 BENCHMARK(label_escape);
 
 BENCHMARK_MAIN();
