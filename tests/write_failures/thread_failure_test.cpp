@@ -111,7 +111,8 @@ TEST_P(ThreadFailure, EndsWithMessageAndNothingPrinted)
 {
     if (SANITIZED)
         GTEST_SKIP() << "the sanitizers' own threads and shadow memory need the stack limit as it was";
-    const std::string list = testing::TempDir() + "thread_failure_masses.txt";
+    // ctest runs the cases side by side: each has a list of its own.
+    const std::string list = testing::TempDir() + GetParam().name + "_" + std::to_string(getpid()) + ".txt";
     std::ofstream(list) << "glucose 180.0634\ncaffeine 195.0877\n";
     const Outcome o = run(GetParam(), list);
     std::remove(list.c_str());
