@@ -16,10 +16,12 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The address and undefined-behaviour sanitizers run the cases as they are; under
+// ThreadSanitizer, whose runtime this was not checked with, they are skipped.
+#if defined(__SANITIZE_THREAD__)
 constexpr bool SANITIZED = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#if __has_feature(thread_sanitizer)
 constexpr bool SANITIZED = true;
 #else
 constexpr bool SANITIZED = false;
@@ -110,7 +112,7 @@ class ThreadFailure : public testing::TestWithParam<Case> {};
 TEST_P(ThreadFailure, EndsWithMessageAndNothingPrinted)
 {
     if (SANITIZED)
-        GTEST_SKIP() << "the sanitizers' own threads and shadow memory need the stack limit as it was";
+        GTEST_SKIP() << "not checked under ThreadSanitizer";
     // ctest runs the cases side by side: each has a list of its own.
     const std::string list = testing::TempDir() + GetParam().name + "_" + std::to_string(getpid()) + ".txt";
     std::ofstream(list) << "glucose 180.0634\ncaffeine 195.0877\n";
