@@ -13,6 +13,7 @@
 #include "masstools/composition_search.h"
 #include "option_table.h"
 #include "output_check.h"
+#include "range_letters.h"
 #include "report/report.h"
 #include "masstools/ion_run.h"
 
@@ -32,19 +33,6 @@ struct Io {
 inline constexpr std::size_t COMMENT_LIMIT = 179;
 // More threads than this are refused as a likely typing error.
 inline constexpr long MAX_JOBS = 1024;
-
-// The option letter that sets each element row's range, in row order.
-inline constexpr char RANGE_LETTERS[masstools::COMP_ELEMENT_COUNT] = {'C', '1', 'H', 'D', 'N', 'M', 'O',
-                                                                      'F', 'A', 'I', 'P', 'S', 'L', 'B'};
-
-// The row whose range the option letter sets, or -1.
-constexpr int range_row(char letter)
-{
-    for (int i = 0; i < masstools::COMP_ELEMENT_COUNT; ++i)
-        if (RANGE_LETTERS[i] == letter)
-            return i;
-    return -1;
-}
 
 // Everything the options say about a run.
 struct Settings {

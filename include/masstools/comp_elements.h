@@ -1,5 +1,6 @@
 // The finder's element table: 14 elements and isotope labels with their exact masses,
-// valences and default atom-count ranges, and the composition a search tries.
+// valences and default atom-count ranges, and the composition a search tries. The
+// programs choose how a row is named on their command lines.
 #pragma once
 
 #include <array>
@@ -24,27 +25,28 @@ constexpr std::size_t row_index(CompRow row)
 struct CompElement {
     std::string_view symbol;  // printed in headers and formulas
     double mass;              // exact monoisotopic mass, u
-    float rdb_factor;         // valence - 2: one atom's share of 2*RDB
-    char key;                 // option letter that sets the range
+    int valence;
     int default_min;
     int default_max;
+    // valence - 2: one atom's share of 2*RDB, in the single precision the RDB is summed in
+    float rdb_factor = static_cast<float>(valence - 2);
 };
 
 inline constexpr std::array<CompElement, COMP_ELEMENT_COUNT> COMP_ELEMENTS = {{
-    {"C", 12.0, 2, 'C', 0, 41},
-    {"13C", 13.0033548378, 2, '1', 0, 0},
-    {"H", 1.0078250321, -1, 'H', 0, 72},
-    {"D", 2.014101778, -1, 'D', 0, 0},
-    {"N", 14.0030740052, 1, 'N', 0, 34},
-    {"15N", 15.0001088984, 1, 'M', 0, 0},
-    {"O", 15.9949146221, 0, 'O', 0, 30},
-    {"F", 18.9984032, -1, 'F', 0, 0},
-    {"Na", 22.98976967, -1, 'A', 0, 0},
-    {"Si", 27.9769265327, 2, 'I', 0, 0},
-    {"P", 30.97376151, 3, 'P', 0, 0},
-    {"S", 31.97207069, 4, 'S', 0, 0},
-    {"Cl", 34.96885271, -1, 'L', 0, 0},
-    {"Br", 78.9183376, -1, 'B', 0, 0},
+    {"C", 12.0, 4, 0, 41},
+    {"13C", 13.0033548378, 4, 0, 0},
+    {"H", 1.0078250321, 1, 0, 72},
+    {"D", 2.014101778, 1, 0, 0},
+    {"N", 14.0030740052, 3, 0, 34},
+    {"15N", 15.0001088984, 3, 0, 0},
+    {"O", 15.9949146221, 2, 0, 30},
+    {"F", 18.9984032, 1, 0, 0},
+    {"Na", 22.98976967, 1, 0, 0},
+    {"Si", 27.9769265327, 4, 0, 0},
+    {"P", 30.97376151, 5, 0, 0},
+    {"S", 31.97207069, 6, 0, 0},
+    {"Cl", 34.96885271, 1, 0, 0},
+    {"Br", 78.9183376, 1, 0, 0},
 }};
 
 // Atom counts, one per row in table order.
@@ -64,15 +66,6 @@ constexpr ElementRanges default_ranges()
     for (std::size_t i = 0; i < ranges.size(); ++i)
         ranges[i] = ElementRange{COMP_ELEMENTS[i].default_min, COMP_ELEMENTS[i].default_max};
     return ranges;
-}
-
-// The row whose option letter is key, or -1.
-constexpr int find_comp_row(char key)
-{
-    for (int i = 0; i < COMP_ELEMENT_COUNT; ++i)
-        if (COMP_ELEMENTS[static_cast<std::size_t>(i)].key == key)
-            return i;
-    return -1;
 }
 
 }  // namespace masstools

@@ -23,6 +23,7 @@ enum class SearchError {
     range_out_of_bounds,  // a bound outside 0..MAX_ATOM_COUNT
     reversed_range,       // min above max
     not_finite,           // measured mass, tolerance or charge is NaN or infinite
+    threads_unavailable,  // the system refused a thread of SearchOptions::threads
 };
 
 // One accepted composition.
@@ -76,6 +77,43 @@ inline constexpr int SEARCH_WATCHED[COMP_ELEMENT_COUNT] = {
     static_cast<int>(CompRow::O),  static_cast<int>(CompRow::N), -1,
     static_cast<int>(CompRow::C),  -1,                           static_cast<int>(CompRow::H),
     -1,                            -1};
+
+namespace detail {
+
+// Each row is nested exactly once.
+constexpr bool nesting_holds_every_row_once()
+{
+    for (int row = 0; row < COMP_ELEMENT_COUNT; ++row) {
+        int seen = 0;
+        for (const CompRow r : SEARCH_NESTING)
+            seen += static_cast<int>(r) == row;
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+
+// A loop watches a row nested inside it, and the innermost watches none: its exit is the
+// mass leaving the window.
+constexpr bool watched_rows_lie_inside()
+{
+    for (int level = 0; level < COMP_ELEMENT_COUNT; ++level) {
+        const int watched = SEARCH_WATCHED[level];
+        if (watched < 0)
+            continue;
+        bool inside = false;
+        for (int deeper = level + 1; deeper < COMP_ELEMENT_COUNT; ++deeper)
+            inside = inside || static_cast<int>(SEARCH_NESTING[deeper]) == watched;
+        if (!inside)
+            return false;
+    }
+    return SEARCH_WATCHED[COMP_ELEMENT_COUNT - 1] < 0;
+}
+
+}  // namespace detail
+
+static_assert(detail::nesting_holds_every_row_once());
+static_assert(detail::watched_rows_lie_inside());
 
 // The reason a request cannot be searched, or none.
 SearchError check_request(const SearchRequest& request);

@@ -1,5 +1,5 @@
 // Why a given formula is, or is not, among a search's candidates: the plausibility rules
-// one by one, a reader for the finder's formula text, and the first thing that excludes it.
+// one by one (first_failed_rule, rule_name: formula_rules.h), a reader for the finder's formula text, and the first thing that excludes it.
 #pragma once
 
 #include <cstddef>
@@ -7,32 +7,10 @@
 
 #include "masstools/comp_elements.h"
 #include "masstools/composition_search.h"
+#include "masstools/formula_rules.h"
 #include "masstools/ion_types.h"
 
 namespace masstools {
-
-// The plausibility rules in the order they are checked.
-enum class PlausibilityRule {
-    none,
-    hc_ratio,            // H/C outside 0.2-3.0
-    nc_ratio,            // N/C above 2.0 (or N without C)
-    oc_ratio,            // O/C above 1.2
-    pc_ratio,            // P/C above 0.32
-    sc_ratio,            // S/C above 0.65
-    count_n10_o20_p4_s1, // N>10, O>20, P>4 and S>1 together
-    count_n11_o22_p6,
-    count_o14_p3_s3,
-    count_p3_s3_n4,
-    count_n19_o14_s8,
-};
-
-inline constexpr int PLAUSIBILITY_RULE_COUNT = 10;
-
-// The first rule that rejects counts, or none exactly when plausible(counts).
-PlausibilityRule first_failed_rule(const Composition& counts);
-
-// For messages, e.g. "H/C ratio 0.2-3.0", "count rule N>10 O>20 P>4 S>1"; "none".
-std::string_view rule_name(PlausibilityRule rule);
 
 enum class CompositionError {
     none,

@@ -58,6 +58,20 @@ inline constexpr std::array<IonElement, ION_ELEMENT_COUNT> ION_ELEMENTS = {{
     {"Cs", 132.905451961, 133, "Cs"},
 }};
 
+namespace detail {
+
+constexpr bool ion_elements_start_with_finder_rows()
+{
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+        if (ION_ELEMENTS[i].symbol != COMP_ELEMENTS[i].symbol || ION_ELEMENTS[i].mass != COMP_ELEMENTS[i].mass)
+            return false;
+    return true;
+}
+
+}  // namespace detail
+
+static_assert(detail::ion_elements_start_with_finder_rows(), "the first entries must be the finder's rows in order");
+
 // Atom counts, one per ION_ELEMENTS entry.
 using ElementCounts = std::array<int, ION_ELEMENT_COUNT>;
 

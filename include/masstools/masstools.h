@@ -6,6 +6,7 @@
 #include "masstools/element_tables.h"
 #include "masstools/formula_parser.h"
 #include "masstools/formula_rules.h"
+#include "masstools/formula_search.h"  // and formula_alphabet.h, formula_rule_sets.h
 #include "masstools/formula_text.h"
 #include "masstools/ion_run.h"
 #include "masstools/isotope_masses.h"

@@ -9,6 +9,7 @@ std::string_view error_text(SearchError error)
     case SearchError::range_out_of_bounds: return "atom counts must lie between 0 and 2147483646";
     case SearchError::reversed_range: return "a range's lower bound lies above its upper bound";
     case SearchError::not_finite: return "mass, tolerance or charge is not a finite number";
+    case SearchError::threads_unavailable: return "no thread could be started for the search";
     }
     return "refused search";
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "masstools/formula_rules.h"
+#include "range_letters.h"
 
 namespace {
 
@@ -94,11 +95,11 @@ bool set_ranges_from_text(const char* ranges, SearchRequest& request)
     for (const char* r = ranges; *r != '\0';) {
         int min = 0, max = 0, used = 0;
         char key = 0;
-        if (std::sscanf(r, "%c:%d-%d %n", &key, &min, &max, &used) != 3 || find_comp_row(key) < 0)
+        if (std::sscanf(r, "%c:%d-%d %n", &key, &min, &max, &used) != 3 || emfind::range_row(key) < 0)
             return false;
         if (min > max)
             std::swap(min, max);
-        request.ranges[static_cast<std::size_t>(find_comp_row(key))] = ElementRange{min, max};
+        request.ranges[static_cast<std::size_t>(emfind::range_row(key))] = ElementRange{min, max};
         r += used;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "range_letters.h"
 #include "reference_search.h"
 #include "search_fixture.h"
 #include "settings.h"

@@ -1,0 +1,294 @@
+#include "masstools/formula_rule_sets.h"
+
+#include "masstools/formula_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace masstools {
+
+namespace {
+
+using E = RuleElement;
+using B = SetCountRule::Bound;
+
+// ---- classic: plausible()'s own table (formula_rules.h), read rather than restated, so
+// that a limit exists once; the names are rule_name's. ----
+constexpr RuleElement rule_element(CompRow row)
+{
+    switch (row) {
+    case CompRow::H: return E::H;
+    case CompRow::N: return E::N;
+    case CompRow::O: return E::O;
+    case CompRow::P: return E::P;
+    case CompRow::S: return E::S;
+    case CompRow::F: return E::F;
+    case CompRow::Si: return E::Si;
+    case CompRow::Cl: return E::Cl;
+    case CompRow::Br: return E::Br;
+    default: return E::C;
+    }
+}
+
+struct ClassicTables {
+    std::array<SetRatioRule, RATIO_RULE_COUNT> ratios{};
+    std::array<std::array<B, 4>, COUNT_RULE_COUNT> bounds{};
+    std::array<SetCountRule, COUNT_RULE_COUNT> counts{};
+};
+
+// Built once, on first use: the names come from rule_name.
+const ClassicTables& classic_tables()
+{
+    static const ClassicTables tables = [] {
+        ClassicTables t;
+        int rule = 1;
+        for (std::size_t i = 0; i < RATIO_RULE_COUNT; ++i, ++rule) {
+            const RatioRule& r = RATIO_RULES[i];
+            // A one-sided ratio fails without carbon, as plausible() has it; the H/C range
+            // applies only where there is carbon.
+            t.ratios[i] = SetRatioRule{rule_name(static_cast<PlausibilityRule>(rule)), rule_element(r.row),
+                                       r.least.empty() ? 0.0 : static_cast<double>(detail::decimal_limit(r.least)),
+                                       static_cast<double>(detail::decimal_limit(r.most)), true, r.least.empty()};
+        }
+        for (std::size_t i = 0; i < COUNT_RULE_COUNT; ++i, ++rule) {
+            const CountRule& r = COUNT_RULES[i];
+            // More than `most` of every row fails: at least most + 1 of all of them.
+            for (std::size_t k = 0; k < r.size; ++k)
+                t.bounds[i][k] = B{rule_element(r.limits[k].row), r.limits[k].most + 1};
+            t.counts[i] = SetCountRule{rule_name(static_cast<PlausibilityRule>(rule)), {},
+                                       std::span<const B>(t.bounds[i].data(), r.size), true};
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// ---- golden rules: element ratios to C and multiple-element counts (below 2000 u) ----
+constexpr SetRatioRule GOLDEN_RATIOS[] = {
+    {"H/C", E::H, 0.2, 3.1},  {"N/C", E::N, 0.0, 1.3},  {"O/C", E::O, 0.0, 1.2},
+    {"P/C", E::P, 0.0, 0.3},  {"S/C", E::S, 0.0, 0.8},  {"F/C", E::F, 0.0, 1.5},
+    {"Cl/C", E::Cl, 0.0, 0.8}, {"Br/C", E::Br, 0.0, 0.8}, {"Si/C", E::Si, 0.0, 0.5},
+};
+constexpr SetRatioRule GOLDEN_EXTENDED_RATIOS[] = {
+    {"H/C", E::H, 0.1, 6.0},  {"N/C", E::N, 0.0, 4.0}, {"O/C", E::O, 0.0, 3.0},
+    {"P/C", E::P, 0.0, 2.0},  {"S/C", E::S, 0.0, 3.0}, {"F/C", E::F, 0.0, 6.0},
+    {"Cl/C", E::Cl, 0.0, 2.0}, {"Br/C", E::Br, 0.0, 2.0}, {"Si/C", E::Si, 0.0, 1.0},
+};
+constexpr B GOLDEN_1_WHEN[] = {{E::N, 1}, {E::O, 1}, {E::P, 1}, {E::S, 1}};
+constexpr B GOLDEN_1[] = {{E::N, 10}, {E::O, 20}, {E::P, 4}, {E::S, 3}};
+constexpr B GOLDEN_2_WHEN[] = {{E::N, 3}, {E::O, 3}, {E::P, 3}};
+constexpr B GOLDEN_2[] = {{E::N, 11}, {E::O, 22}, {E::P, 6}};
+constexpr B GOLDEN_3_WHEN[] = {{E::O, 1}, {E::P, 1}, {E::S, 1}};
+constexpr B GOLDEN_3[] = {{E::O, 14}, {E::P, 3}, {E::S, 3}};
+constexpr B GOLDEN_4_WHEN[] = {{E::P, 1}, {E::S, 1}, {E::N, 1}};
+constexpr B GOLDEN_4[] = {{E::P, 3}, {E::S, 3}, {E::N, 4}};
+constexpr B GOLDEN_5_WHEN[] = {{E::N, 6}, {E::O, 6}, {E::S, 6}};
+constexpr B GOLDEN_5[] = {{E::N, 19}, {E::O, 14}, {E::S, 8}};
+constexpr SetCountRule GOLDEN_COUNTS[] = {
+    {"N O P S > 1", GOLDEN_1_WHEN, GOLDEN_1},
+    {"N O P > 3", GOLDEN_2_WHEN, GOLDEN_2},
+    {"O P S > 1", GOLDEN_3_WHEN, GOLDEN_3},
+    {"P S N > 1", GOLDEN_4_WHEN, GOLDEN_4},
+    {"N O S > 6", GOLDEN_5_WHEN, GOLDEN_5},
+};
+
+constexpr int RULE_ATOMIC_NUMBERS[RULE_ELEMENT_COUNT] = {6, 1, 7, 8, 15, 16, 9, 17, 35, 14};
+
+constexpr std::size_t at(RuleElement e)
+{
+    return static_cast<std::size_t>(e);
+}
+
+using RuleCounts = std::array<long long, RULE_ELEMENT_COUNT>;
+
+// The rule element each alphabet entry counts as, or -1.
+std::vector<std::int8_t> rule_slots(std::span<const AlphabetEntry> alphabet, bool labels_count)
+{
+    std::vector<std::int8_t> slots(alphabet.size(), -1);
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        const FormulaElement& e = alphabet[i].element;
+        if (e.mass_number != 0 && !labels_count)
+            continue;
+        for (std::size_t k = 0; k < RULE_ELEMENT_COUNT; ++k)
+            if (RULE_ATOMIC_NUMBERS[k] == e.atomic_number)
+                slots[i] = static_cast<std::int8_t>(k);
+    }
+    return slots;
+}
+
+bool ratio_fails(const SetRatioRule& r, const RuleCounts& c, bool single_precision)
+{
+    const long long part = c[at(r.part)];
+    const long long carbon = c[at(E::C)];
+    if (r.absent_passes && part == 0)
+        return false;
+    if (carbon == 0)
+        return r.needs_carbon && part > 0;
+    if (single_precision) {
+        // As plausible(): a float quotient against float limits, so C5H1 and C5O6 pass.
+        const float q = static_cast<float>(part) / static_cast<float>(carbon);
+        return q < static_cast<float>(r.low) || q > static_cast<float>(r.high);
+    }
+    const double q = static_cast<double>(part) / static_cast<double>(carbon);
+    return q < r.low || q > r.high;
+}
+
+bool count_fails(const SetCountRule& r, const RuleCounts& c)
+{
+    for (const B& w : r.when)
+        if (!(c[at(w.element)] > w.value))
+            return false;
+    int broken = 0;
+    for (const B& l : r.limit)
+        broken += c[at(l.element)] >= l.value ? 1 : 0;
+    return r.all_broken ? broken == static_cast<int>(r.limit.size()) : broken > 0;
+}
+
+// SENIOR's three conditions on the valences of all atoms; the first one failed, or "".
+std::string_view senior_failure(std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+{
+    long long sum = 0, odd = 0, atoms = 0;
+    int largest = 0;
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        if (counts[i] == 0)
+            continue;
+        const int v = alphabet[i].element.valence;
+        sum += static_cast<long long>(counts[i]) * v;
+        odd += v % 2 != 0 ? counts[i] : 0;
+        atoms += counts[i];
+        largest = std::max(largest, v);
+    }
+    if (sum % 2 != 0 && odd % 2 != 0)
+        return "SENIOR i";
+    if (sum < 2LL * largest)
+        return "SENIOR ii";
+    if (sum < 2 * (atoms - 1))
+        return "SENIOR iii";
+    return {};
+}
+
+}  // namespace
+
+RuleTable rule_table(RuleSet set)
+{
+    switch (set) {
+    case RuleSet::classic:
+        return RuleTable{classic_tables().ratios, classic_tables().counts, false, false, true};
+    case RuleSet::senior:
+        return RuleTable{{}, {}, true, true, false};
+    case RuleSet::golden:
+        return RuleTable{GOLDEN_RATIOS, GOLDEN_COUNTS, true, true, false};
+    case RuleSet::golden_extended:
+        return RuleTable{GOLDEN_EXTENDED_RATIOS, GOLDEN_COUNTS, true, true, false};
+    case RuleSet::none:
+        break;
+    }
+    return RuleTable{{}, {}, false, false, false};
+}
+
+RuleChecker::RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet)
+    : alphabet_(alphabet), table_(rule_table(set)), slot_(rule_slots(alphabet, table_.labels_count))
+{
+}
+
+std::string_view RuleChecker::first_failed(std::span<const int> counts) const
+{
+    if (table_.senior) {
+        const std::string_view senior = senior_failure(alphabet_, counts);
+        if (!senior.empty())
+            return senior;
+    }
+    if (table_.ratios.empty() && table_.counts.empty())
+        return {};
+    RuleCounts c{};
+    for (std::size_t i = 0; i < slot_.size(); ++i)
+        if (slot_[i] >= 0)
+            c[static_cast<std::size_t>(slot_[i])] += counts[i];
+    for (const SetRatioRule& r : table_.ratios)
+        if (ratio_fails(r, c, table_.single_precision))
+            return r.name;
+    for (const SetCountRule& r : table_.counts)
+        if (count_fails(r, c))
+            return r.name;
+    return {};
+}
+
+std::string_view first_failed_rule(RuleSet set, std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+{
+    return RuleChecker(set, alphabet).first_failed(counts);
+}
+
+std::int64_t twice_rdb(std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+{
+    std::int64_t x = 2;
+    for (std::size_t i = 0; i < alphabet.size(); ++i)
+        x += static_cast<std::int64_t>(counts[i]) * (alphabet[i].element.valence - 2);
+    return x;
+}
+
+bool rdb_passes(std::int64_t twice, RdbMode mode)
+{
+    switch (mode) {
+    case RdbMode::integer:
+        return twice >= 0 && twice % 2 == 0;
+    case RdbMode::half:
+        return twice >= 0;
+    case RdbMode::any:
+        break;
+    }
+    return true;
+}
+
+namespace {
+
+struct Named {
+    std::string_view name;
+    RuleSet set;
+};
+constexpr Named RULE_SET_NAMES[] = {{"classic", RuleSet::classic},
+                                    {"senior", RuleSet::senior},
+                                    {"golden", RuleSet::golden},
+                                    {"golden-extended", RuleSet::golden_extended},
+                                    {"none", RuleSet::none}};
+struct NamedMode {
+    std::string_view name;
+    RdbMode mode;
+};
+constexpr NamedMode RDB_MODE_NAMES[] = {{"integer", RdbMode::integer}, {"half", RdbMode::half}, {"any", RdbMode::any}};
+
+}  // namespace
+
+std::optional<RuleSet> parse_rule_set(std::string_view name)
+{
+    for (const Named& n : RULE_SET_NAMES)
+        if (n.name == name)
+            return n.set;
+    return std::nullopt;
+}
+
+std::string_view rule_set_name(RuleSet set)
+{
+    for (const Named& n : RULE_SET_NAMES)
+        if (n.set == set)
+            return n.name;
+    return {};
+}
+
+std::optional<RdbMode> parse_rdb_mode(std::string_view name)
+{
+    for (const NamedMode& n : RDB_MODE_NAMES)
+        if (n.name == name)
+            return n.mode;
+    return std::nullopt;
+}
+
+std::string_view rdb_mode_name(RdbMode mode)
+{
+    for (const NamedMode& n : RDB_MODE_NAMES)
+        if (n.mode == mode)
+            return n.name;
+    return {};
+}
+
+}  // namespace masstools
