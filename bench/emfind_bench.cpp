@@ -1,6 +1,7 @@
 // Composition searches timed with the library's search and with the literal walk of the
 // tests, so that each speed-up is a ratio taken from one run. Both print the classic report
 // to /dev/null.
+#include <memory>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include "emfind_driver.h"
 #include "masstools/composition_search.h"
 #include "reference_search.h"
-#include "search_report.h"
+#include "report/report.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ void search(benchmark::State& state, bool reference, double mass, double toleran
     }
     request.measured = mass;
     request.tolerance_mmu = tolerance;
-    emfind::TextReportSink report(null_output(), true);
+    const std::unique_ptr<emfind::Report> report = emfind::make_text_report({}, null_output());
     std::uint64_t found = 0;
     for (auto _ : state)
-        found = (reference ? find_compositions_reference(request, report) : masstools::find_compositions(request, report))
+        found = (reference ? find_compositions_reference(request, *report) : masstools::find_compositions(request, *report))
                     .summary.found;
     state.counters["found"] = static_cast<double>(found);
 }
@@ -87,11 +88,11 @@ void mass_file_literal(benchmark::State& state)
 {
     const std::vector<double> masses = screened_masses();
     masstools::SearchRequest request;
-    emfind::TextReportSink report(null_output(), true);
+    const std::unique_ptr<emfind::Report> report = emfind::make_text_report({}, null_output());
     for (auto _ : state)
         for (double m : masses) {
             request.measured = m;
-            find_compositions_reference(request, report);
+            find_compositions_reference(request, *report);
         }
 }
 

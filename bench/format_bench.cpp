@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "data_report.h"
+#include "report/report.h"
 #include "data_text.h"
 #include "masstools/composition_search.h"
 #include "reference_search.h"
@@ -32,7 +32,7 @@ void report(benchmark::State& state, Format format, double mass, const char* ran
         return;
     }
     request.measured = mass;
-    const std::unique_ptr<emfind::LabelledSink> sink = emfind::make_report_sink(format, true, null_output());
+    const std::unique_ptr<emfind::Report> sink = emfind::make_report(format, {}, null_output());
     sink->set_label("sample \"42\"");
     std::uint64_t found = 0;
     for (auto _ : state)
@@ -59,9 +59,11 @@ void label_escape(benchmark::State& state)
 BENCHMARK_CAPTURE(report, text_default, Format::text, 180.0634, DEFAULT)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(report, tsv_default, Format::tsv, 180.0634, DEFAULT)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(report, json_default, Format::json, 180.0634, DEFAULT)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(report, csv_default, Format::csv, 180.0634, DEFAULT)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(report, text_wide, Format::text, 300.0, WIDE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(report, tsv_wide, Format::tsv, 300.0, WIDE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(report, json_wide, Format::json, 300.0, WIDE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(report, csv_wide, Format::csv, 300.0, WIDE)->Unit(benchmark::kMillisecond);
 BENCHMARK(label_escape);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The second rung of search speed, each case timed before and after in the same run:
 // "before" is the walk without the block table, on one thread, with printf's candidate
 // lines; "after" is the search as the programs run it.
+#include <memory>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "masstools/composition_search.h"
 #include "reference_search.h"
-#include "search_report.h"
+#include "report/report.h"
 
 namespace {
 
@@ -51,10 +52,10 @@ void search(benchmark::State& state, const char* ranges, double mass, bool table
     options.threads = threads;
     masstools::CountingSink count;
     PrintfLines printf_lines;
-    emfind::TextReportSink report(null_output(), true);
+    const std::unique_ptr<emfind::Report> report = emfind::make_text_report({}, null_output());
     masstools::SearchSink& sink = kind == Sink::count ? static_cast<masstools::SearchSink&>(count)
                                   : kind == Sink::printf_lines ? static_cast<masstools::SearchSink&>(printf_lines)
-                                                               : report;
+                                                               : *report;
     std::uint64_t found = 0, evaluated = 0;
     for (auto _ : state) {
         const masstools::SearchSummary s = masstools::find_compositions(request, sink, options).summary;

@@ -25,6 +25,8 @@ bool parse_format(std::string_view name, Format& format)
         format = Format::tsv;
     else if (name == "json")
         format = Format::json;
+    else if (name == "csv")
+        format = Format::csv;
     else
         return false;
     return true;
@@ -53,6 +55,21 @@ void append_tsv_field(std::string& line, std::string_view text)
         default: line += c;
         }
     }
+}
+
+void append_csv_field(std::string& line, std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        line += text;
+        return;
+    }
+    line += '"';
+    for (const char c : text) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += '"';
 }
 
 }  // namespace masstools::cli

@@ -1,4 +1,4 @@
-// Fields of the machine-readable formats (TSV and JSON Lines), appended to a line being
+// Fields of the machine-readable formats (TSV, CSV and JSON Lines), appended to a line being
 // built: numbers that read back to the same value, and text escaped for each format.
 #pragma once
 
@@ -9,9 +9,9 @@
 namespace masstools::cli {
 
 // The output formats of the programs; text is each program's classic report.
-enum class Format { text, tsv, json };
+enum class Format { text, tsv, json, csv };
 
-// The format named by name ("text", "tsv", "json"); false for any other name.
+// The format named by name ("text", "tsv", "json", "csv"); false for any other name.
 bool parse_format(std::string_view name, Format& format);
 
 // The fewest digits that read back to the same value, as in 180.0634, 5, -0.0013, 1e-07.
@@ -29,5 +29,9 @@ void append_json_string(std::string& line, std::string_view text);
 // A TSV field: a backslash, tab, line feed or carriage return is written \\, \t, \n or \r,
 // so a field never splits a row.
 void append_tsv_field(std::string& line, std::string_view text);
+
+// A CSV field: in double quotes, each quote doubled, when it holds a comma, a quote, a
+// carriage return or a line feed; as it is otherwise.
+void append_csv_field(std::string& line, std::string_view text);
 
 }  // namespace masstools::cli

@@ -22,36 +22,27 @@ bool reader_gone(std::FILE* out, int error)
     return poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
 }
 
-// The reason of the first failed flush: once a write has failed, the stream may hold
-// nothing more to flush, and errno would no longer say why.
-std::FILE* failed_stream = nullptr;
-int first_error = 0;
-
 }  // namespace
 
-bool output_failed(std::FILE* out)
+bool OutputCheck::failed()
 {
     errno = 0;
-    const bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
-    if (failed && failed_stream != out) {
-        failed_stream = out;
-        first_error = errno;
+    const bool failed = std::fflush(out_) != 0 || std::ferror(out_) != 0;
+    if (failed && !failed_) {
+        failed_ = true;
+        first_error_ = errno;
     }
     return failed;
 }
 
-int finish_output(int status, std::FILE* out, std::FILE* err)
+int OutputCheck::finish(int status, std::FILE* err)
 {
-    const bool failed = output_failed(out);
-    const int error = first_error;
-    failed_stream = nullptr;  // the next run may get a new stream at the same address
-    first_error = 0;
-    if (!failed)
+    if (!failed())
         return status;
-    if (reader_gone(out, error))
+    if (reader_gone(out_, first_error_))
         return 1;
-    if (error != 0)
-        std::fprintf(err, "Error: Cannot write standard output: %s.\n", std::strerror(error));
+    if (first_error_ != 0)
+        std::fprintf(err, "Error: Cannot write standard output: %s.\n", std::strerror(first_error_));
     else
         std::fputs("Error: Cannot write standard output.\n", err);
     return 1;

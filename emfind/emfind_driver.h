@@ -2,7 +2,6 @@
 // from the prompts, each searched and reported on the given streams.
 #pragma once
 
-#include <cstddef>
 #include <cstdio>
 #include <span>
 
@@ -22,8 +21,5 @@ int emfind_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
 
 // The options of both programs, in the order of the help screen.
 std::span<const masstools::cli::OptionEntry> emfind_options();
-
-// Cuts line at its first carriage return or line feed; returns the remaining length.
-std::size_t strip_line_end(char* line);
 
 }  // namespace emfind

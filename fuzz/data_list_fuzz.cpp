@@ -1,6 +1,7 @@
 // Standard input as a mass list for emfind and emfind-count in the data formats, and as a
 // formula list for isotope: on one thread and on three the output must be the same bytes,
-// every JSON line must parse, and the status is 0 or 1. The first byte picks the format.
+// every JSON line must parse, every CSV record has the header's number of fields, and the
+// status is 0 or 1. The first byte picks the format.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +57,35 @@ std::string json_without_time(const std::string& text)
     return all;
 }
 
+// Reads text as RFC 4180 records ("\n" line ends): each must have as many fields as the
+// header, so that no label's quoting split or joined a record.
+void require_even_csv(const std::string& text)
+{
+    std::size_t fields = 1, header = 0;
+    bool quoted = false, first = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            require(i == 0 || text[i - 1] == ',' || text[i - 1] == '\n');
+            quoted = true;
+        } else if (c == ',') {
+            ++fields;
+        } else if (c == '\n') {
+            if (first)
+                header = fields;
+            require(fields == header);
+            first = false;
+            fields = 1;
+        }
+    }
+    require(!quoted && (text.empty() || text.back() == '\n'));
+}
+
 // isotope folds one atom at a time: every number of the input, added up, bounds the atoms.
 bool few_atoms(const std::uint8_t* data, std::size_t size)
 {
@@ -78,12 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const bool json = data[0] % 2 == 0;
+    const bool csv = !json && (data[0] & 4) != 0;
     const emfind::Program program = data[0] % 4 < 2 ? emfind::Program::emfind : emfind::Program::emfind_count;
     ++data;
     --size;
 
     char name[] = "emfind", format[16], c[] = "-C0-3", h[] = "-H0-6", n[] = "-N0-2", o[] = "-O0-2", dash[] = "-";
-    std::snprintf(format, sizeof format, "--format=%s", json ? "json" : "tsv");
+    std::snprintf(format, sizeof format, "--format=%s", json ? "json" : csv ? "csv" : "tsv");
     char one[] = "-j1", three[] = "-j3";
     Run runs[2];
     for (int k = 0; k < 2; ++k) {
@@ -97,6 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(json_without_time(runs[0].out) == json_without_time(runs[1].out));
     else
         require(runs[0].out == runs[1].out);
+    if (csv)
+        require_even_csv(runs[0].out);
 
     if (few_atoms(data, size)) {
         PeakBudget budget(1 << 16, 1 << 21);
@@ -107,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
         if (json)
             json_without_time(r.out);
+        if (csv)
+            require_even_csv(r.out);
     }
     return 0;
 }

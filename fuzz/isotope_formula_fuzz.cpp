@@ -11,7 +11,7 @@
 #include "masstools/formula_parser.h"
 #include "masstools/pattern.h"
 #include "pattern_checks.h"
-#include "pattern_report.h"
+#include "report/pattern_report.h"
 #include "reference_pattern.h"
 
 namespace {

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "extra_element.h"
+#include "formula_list.h"
 #include "masstools/formula_parser.h"
 #include "masstools/version.h"
 #include "notices.h"
 #include "output_check.h"
-#include "pattern_data.h"
-#include "pattern_report.h"
+#include "report/pattern_report.h"
 
 namespace isotope {
 
@@ -42,87 +43,8 @@ void print_version(std::FILE* out)
     std::fprintf(out, "isotope version %s. %s\n", masstools::VERSION, AUTHORS_NOTICE);
 }
 
-// Control bytes of a quoted formula would break the message over lines; they show as '?'.
-std::string printable(std::string_view text)
-{
-    std::string shown(text);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
-            c = '?';
-    return shown;
-}
-
-// Formulas outside the prompt: one operand in a data format, or a list, one a line. Each
-// formula that cannot be reported is named on err and left out.
-struct FormulaReport {
-    const char* program;
-    Format format;
-    bool fractional;
-    const masstools::ElementTable& table;
-    masstools::PeakAllocator& allocator;
-    std::FILE* out;
-    std::FILE* err;
-
-    // False when the formula was left out; where names its line, or is empty for an operand.
-    bool report(const std::string& formula, const std::string& where) const
-    {
-        const char* problem = nullptr;  // follows the quoted formula
-        // Without the extra-element dialogue, D can only mean deuterium.
-        const masstools::ParseResult parsed = masstools::parse_formula(formula, table, masstools::BareD::deuterium);
-        masstools::PatternResult result;
-        if (parsed.error == masstools::ParseError::too_long) {
-            problem = "has more than 49 terms";
-        } else if (parsed.error == masstools::ParseError::bad_formula) {
-            problem = "is a bad formula";
-        } else {
-            result = masstools::compute_pattern(parsed.formula, table, allocator);
-            if (result.error != masstools::PatternError::none)
-                problem = "has a pattern too large for the memory";
-        }
-        if (problem != nullptr) {
-            std::fprintf(err, "%s: %s%s'%s' %s%s\n", program, where.c_str(), where.empty() ? "" : ": ",
-                         printable(formula).c_str(), problem, where.empty() ? "." : "; line skipped.");
-            return false;
-        }
-        if (format == Format::text)
-            print_pattern(result.pattern, fractional, out);
-        else
-            print_pattern_data(format, formula, result.pattern, out);
-        return true;
-    }
-
-    // Every formula of in, one a line; blank lines are passed over, and so is a first line
-    // "formula", the header of a TSV column. 1 when a formula was left out or in could not
-    // be read.
-    int report_list(std::FILE* in) const
-    {
-        print_pattern_header(format, out);
-        char* buffer = nullptr;
-        std::size_t capacity = 0;
-        long line_number = 0;
-        bool skipped = false;
-        for (ssize_t n; (n = getline(&buffer, &capacity, in)) >= 0;) {
-            ++line_number;
-            std::string formula(buffer, static_cast<std::size_t>(n));
-            std::erase_if(formula, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
-            if (formula.empty() || (line_number == 1 && formula == "formula"))
-                continue;
-            if (!report(formula, "standard input line " + std::to_string(line_number)))
-                skipped = true;
-            if (output_failed(out))  // nobody reads the rest
-                break;
-        }
-        std::free(buffer);
-        if (std::ferror(in) != 0) {
-            std::fputs("Error: Cannot read standard input.\n", err);
-            return 1;
-        }
-        return skipped ? 1 : 0;
-    }
-};
-
 int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err,
-                masstools::PeakAllocator& allocator)
+                masstools::PeakAllocator& allocator, OutputCheck& check)
 {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "isotope";
     masstools::ElementTable table;
@@ -166,14 +88,15 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
     const char* given = operand < argc && argv[operand] != nullptr ? argv[operand]
                         : scanner.ended_at_dash()                  ? "-"
                                                                    : nullptr;
-    const FormulaReport formulas{program, format, fractional, table, allocator, out, err};
+    const std::unique_ptr<PatternReport> printer = make_report(format, fractional, out);
+    const FormulaList formulas{program, *printer, table, allocator, check, err};
     // The data formats never prompt: without an operand they read a list too.
     if ((given != nullptr && std::strcmp(given, "-") == 0) || (given == nullptr && format != Format::text))
         return formulas.report_list(in);
     if (given != nullptr && format != Format::text) {
         std::string formula = given;
         std::erase(formula, ' ');
-        print_pattern_header(format, out);
+        printer->header();
         return formulas.report(formula, "") ? 0 : 1;
     }
 
@@ -190,7 +113,7 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
     for (;;) {
         // The end of the input quits like "Q": the buffer would only hold the previous line.
         if (!batch) {
-            if (output_failed(out))  // nobody reads the reports any more
+            if (check.failed())  // nobody reads the reports any more
                 return 1;
             std::fputs(PROMPT, out);
             if (std::fgets(line, LINE_SIZE, in) == nullptr)
@@ -224,7 +147,7 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
             std::fputs("\nOut of Memory!\n", out);
             return 1;
         }
-        print_pattern(result.pattern, fractional, out);
+        printer->pattern(line, result.pattern);
         if (batch)
             return 0;
     }
@@ -240,7 +163,8 @@ std::span<const OptionEntry> isotope_options()
 int isotope_main(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE* err,
                  masstools::PeakAllocator& allocator)
 {
-    return finish_output(run_isotope(argc, argv, in, out, err, allocator), out, err);
+    OutputCheck check(out);
+    return check.finish(run_isotope(argc, argv, in, out, err, allocator, check), err);
 }
 
 }  // namespace isotope

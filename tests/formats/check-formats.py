@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Parse what emfind, emfind-count and isotope print with --format=tsv and --format=json, and
-check every field against the others, against the text report and against values computed
+"""Parse what emfind, emfind-count and isotope print with --format=tsv, --format=csv and
+--format=json, and check every field against the others, against the text report and against values computed
 here from the counts: a field that drifts, loses digits or is mislabelled fails.
 
 Usage: check-formats.py BINDIR
 """
 
+import csv
+import io
 import json
 import math
 import os
@@ -418,6 +420,47 @@ def check_real_compounds(bindir):
     check(first * 10 >= cases * 9, "real compounds: first in %d of %d" % (first, cases))
 
 
+# Labels that CSV must quote (a comma, a quote, a space, a line end once escaped by TSV).
+CSV_LABELS = ["a,b", "say\"hi\"", "plain", ",\"", "caf\u00e9,1"]
+
+
+def read_csv(text):
+    return list(csv.reader(io.StringIO(text, newline=""), strict=True))
+
+
+def read_tsv(text):
+    return [[unescape_tsv(f) for f in line.split("\t")] for line in text.splitlines()]
+
+
+def same_table(what, tsv_run, csv_run):
+    """The CSV of a run, read back by Python's csv module, holds the TSV's values one for one."""
+    (tsv_status, tsv, tsv_err), (csv_status, text, csv_err) = tsv_run, csv_run
+    check(tsv_status == csv_status and tsv_err == csv_err, what + ": status and messages as in TSV")
+    check(text.endswith("\n") and not text.endswith("\r\n"), what + ": rows end with \\n")
+    tsv_rows, csv_rows = read_tsv(tsv), read_csv(text)
+    check(len(csv_rows) > 1 and csv_rows == tsv_rows, what + ": csv %r, tsv %r" % (csv_rows[:3], tsv_rows[:3]))
+
+
+def check_csv(bindir, work):
+    path = os.path.join(work, "csv-masses.txt")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("".join("%s %s\n" % (label, mass) for label, (_, mass) in zip(CSV_LABELS, MASSES)))
+    runs = [
+        ("emfind list", "emfind", OPTIONS + [path]),
+        ("emfind -j 2", "emfind", OPTIONS + ["-j", "2", path]),
+        ("emfind-count list", "emfind-count", OPTIONS + [path]),
+        ("emfind comment with spaces", "emfind", OPTIONS + ["-c", 'a "quoted", spaced label', "-m", "180.0634"]),
+        ("ion run", "emfind", ION_OPTIONS + ["--ion=" + ION_LIST, "--pattern=" + PATTERN, path]),
+        ("ion run count", "emfind-count", ION_OPTIONS + ["--ion=" + ION_LIST, path]),
+        ("explain", "emfind", ION_OPTIONS + ["--ion=" + ION_LIST, "--explain=C8H10N4O2", path]),
+    ]
+    for what, program, args in runs:
+        same_table(what, run(bindir, program, ["--format=tsv"] + args), run(bindir, program, ["--format=csv"] + args))
+    formulas = "formula\nC6H12O6\nC8H10N4O2\n[13C]CH4,\nC2Cl3\n"
+    same_table("isotope list", run(bindir, "isotope", ["--format=tsv", "-"], formulas),
+               run(bindir, "isotope", ["--format=csv", "-"], formulas))
+
+
 def parse_counts(formula):
     counts, k = {}, 0
     while k < len(formula):
@@ -446,6 +489,7 @@ def main(argv):
         check_isotope(bindir, formulas)
         check_ion_runs(bindir, work)
         check_real_compounds(bindir)
+        check_csv(bindir, work)
     for f in failures:
         print("FAIL " + f)
     print("%d passed, %d failed" % (0 if failures else 1, len(failures)))

@@ -42,9 +42,11 @@ def sh_quote(text):
 @pytest.mark.parametrize("line, offered", [
     ("emfind --tol", ["--tolerance="]),
     ("emfind-count --carbon", ["--carbon-13=", "--carbon="]),
-    ("emfind --format=", ["json", "text", "tsv"]),
+    ("emfind --format=", ["csv", "json", "text", "tsv"]),
+    ("emfind-count --format=c", ["csv"]),
     ("emfind --format t", ["text", "tsv"]),
     ("isotope --format=j", ["json"]),
+    ("isotope --format c", ["csv"]),
     ("isotope --f", ["--format=", "--fractional"]),
     ("isotope -", ["-f", "-h", "-v"]),
     ("emfind --ion=[M+N", ["[M+NH4]+", "[M+Na]+"]),

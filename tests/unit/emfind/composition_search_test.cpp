@@ -8,6 +8,7 @@
 #include "range_letters.h"
 #include "reference_search.h"
 #include "search_fixture.h"
+#include "settings.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // into a record of everything its sink was handed, run the program on in-memory streams.
 #pragma once
 
+#include <memory>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +16,7 @@
 #include "emfind_driver.h"
 #include "masstools/comp_elements.h"
 #include "masstools/composition_search.h"
-#include "search_report.h"
+#include "report/report.h"
 
 // The listed counts, every other row zero.
 inline masstools::Composition composition(std::initializer_list<std::pair<masstools::CompRow, int>> counts)
@@ -47,9 +48,9 @@ inline std::string report_of(const masstools::SearchRequest& request, masstools:
                              SearchFn search = masstools::find_compositions, const std::string& comment = "")
 {
     return capture([&](std::FILE* out) {
-        emfind::TextReportSink sink(out, true);
-        sink.set_comment(comment);
-        result = search(request, sink);
+        const std::unique_ptr<emfind::Report> sink = emfind::make_text_report({}, out);
+        sink->set_label(comment);
+        result = search(request, *sink);
     });
 }
 

@@ -12,7 +12,7 @@
 #include "masstools/element_tables.h"
 #include "masstools/pattern.h"
 #include "memory_streams.h"
-#include "pattern_report.h"
+#include "report/pattern_report.h"
 
 namespace {
 

@@ -1,16 +1,33 @@
+// The bar chart.
 #include "pattern_report.h"
 
 namespace isotope {
 
+namespace {
+
+class TextReport final : public PatternReport {
+public:
+    TextReport(bool fractional, std::FILE* out) : fractional_(fractional), out_(out) {}
+    void header() override {}
+    void pattern(std::string_view, const masstools::Pattern& pattern) override
+    {
+        print_pattern(pattern, fractional_, out_);
+    }
+
+private:
+    bool fractional_;
+    std::FILE* out_;
+};
+
+}  // namespace
+
 void print_pattern(const masstools::Pattern& pattern, bool fractional, std::FILE* out)
 {
-    double sum = 0.0;
     float max = 0.0f;
-    for (const masstools::Peak& peak : pattern.peaks) {
-        sum += peak.intensity;
+    for (const masstools::Peak& peak : pattern.peaks)
         if (peak.intensity > max)
             max = peak.intensity;
-    }
+    const double sum = intensity_sum(pattern);
 
     // The shown values are rounded to single precision, and the bars are measured from
     // those rounded values.
@@ -28,6 +45,11 @@ void print_pattern(const masstools::Pattern& pattern, bool fractional, std::FILE
                      bar);
     }
     std::fputs("\n", out);
+}
+
+std::unique_ptr<PatternReport> make_text_report(bool fractional, std::FILE* out)
+{
+    return std::make_unique<TextReport>(fractional, out);
 }
 
 }  // namespace isotope

@@ -1,6 +1,6 @@
 // The candidate line without printf must be printf's, byte for byte: on every candidate
 // of a wide search and on numbers chosen to round at the last printed digit.
-#include "candidate_text.h"
+#include "report/candidate_text.h"
 
 #include <gtest/gtest.h>
 

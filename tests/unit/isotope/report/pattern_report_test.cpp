@@ -1,4 +1,4 @@
-#include "pattern_report.h"
+#include "report/pattern_report.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "masstools/formula_parser.h"
 #include "masstools/pattern.h"
-#include "memory_streams.h"
+#include "isotope/memory_streams.h"
 
 namespace {
 

@@ -1,0 +1,211 @@
+#include "fields.h"
+
+#include <cmath>
+
+#include "masstools/formula_text.h"
+
+namespace emfind::fields {
+
+using masstools::COMP_ELEMENTS;
+using masstools::cli::append_json_string;
+using masstools::cli::append_number;
+
+std::string header_row(const ReportSetup& setup, char separator)
+{
+    const char* names = nullptr;  // after label and measured, separated by tabs
+    if (setup.mode == Mode::explain)
+        names = "formula\tion\tneutral_mass\tmz\tdelta_mmu\tdelta_ppm\trdb\tscore\tverdict\treason";
+    else if (!setup.list_candidates)
+        names = "found\tevaluated";
+    std::string row = "label\tmeasured\t";
+    if (names == nullptr) {
+        row += "formula";
+        for (const auto& element : COMP_ELEMENTS) {
+            row += '\t';
+            row += element.symbol;
+        }
+        row += setup.mode == Mode::ion ? "\trdb\tmz\tdelta_mmu\tdelta_ppm\tion\tneutral_mass\tscore"
+                                       : "\trdb\tmass\tdelta_mmu\tdelta_ppm";
+    } else {
+        row += names;
+    }
+    row += '\n';
+    // No column name holds a separator of any format.
+    for (char& c : row)
+        if (c == '\t')
+            c = separator;
+    return row;
+}
+
+void append_composition(std::string& row, const masstools::Composition& counts, float rdb, char separator)
+{
+    row += masstools::hill_formula(counts);
+    for (const int count : counts) {
+        row += separator;
+        append_number(row, count);
+    }
+    row += separator;
+    append_number(row, rdb);
+}
+
+std::string row_prefix(const std::string& label, double measured, char separator)
+{
+    std::string prefix = label;
+    prefix += separator;
+    append_number(prefix, measured);
+    prefix += separator;
+    return prefix;
+}
+
+void append_counts(std::string& row, const masstools::SearchSummary& summary, char separator)
+{
+    append_number(row, summary.found);
+    row += separator;
+    append_number(row, summary.evaluated);
+    row += '\n';
+}
+
+void append_optional(std::string& row, double value, std::string_view none)
+{
+    if (std::isfinite(value))
+        append_number(row, value);
+    else
+        row += none;
+}
+
+double deviation_mmu(const masstools::SearchRequest& request, const masstools::Candidate& candidate)
+{
+    return (request.measured - candidate.mass) * 1000;
+}
+
+bool deviation_ppm(const masstools::SearchRequest& request, const masstools::Candidate& candidate, double& ppm)
+{
+    if (candidate.mass == 0.0)
+        return false;
+    ppm = (request.measured - candidate.mass) / candidate.mass * 1e6;
+    return true;
+}
+
+void append_json_ranges(std::string& line, const masstools::ElementRanges& ranges)
+{
+    line += ",\"ranges\":{";
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        line += i == 0 ? "\"" : ",\"";
+        line += COMP_ELEMENTS[i].symbol;
+        line += "\":[";
+        append_number(line, ranges[i].min);
+        line += ',';
+        append_number(line, ranges[i].max);
+        line += ']';
+    }
+    line += '}';
+}
+
+void append_json_composition(std::string& line, const masstools::Composition& counts, float rdb)
+{
+    line += "\"formula\":\"";
+    line += masstools::hill_formula(counts);
+    line += "\",\"counts\":{";
+    bool first = true;
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        if (counts[i] == 0)
+            continue;
+        line += first ? "\"" : ",\"";
+        first = false;
+        line += COMP_ELEMENTS[i].symbol;
+        line += "\":";
+        append_number(line, counts[i]);
+    }
+    line += "},\"rdb\":";
+    append_number(line, rdb);
+}
+
+void append_json_summary(std::string& line, bool list_candidates, const masstools::SearchSummary& summary)
+{
+    if (list_candidates)
+        line += ']';
+    line += ",\"found\":";
+    append_number(line, summary.found);
+    line += ",\"evaluated\":";
+    append_number(line, summary.evaluated);
+    line += ",\"elapsed_ms\":";
+    append_number(line, summary.elapsed_ms);
+    line += "}\n";
+}
+
+void append_json_settings(std::string& line, const masstools::IonRunSettings& settings)
+{
+    line += ",\"tolerance\":";
+    append_number(line, settings.tolerance.value);
+    line += ",\"tolerance_unit\":\"";
+    line += settings.tolerance.unit == masstools::ToleranceUnit::ppm ? "ppm" : "mmu";
+    line += "\",\"ions\":[";
+    for (std::size_t i = 0; i < settings.ions.size(); ++i) {
+        line += i == 0 ? "{\"name\":" : ",{\"name\":";
+        append_json_string(line, settings.ions[i].name);
+        line += ",\"charge\":";
+        append_number(line, settings.ions[i].charge);
+        line += '}';
+    }
+    line += "],\"pattern\":";
+    if (settings.scored) {
+        line += '[';
+        for (std::size_t i = 0; i < settings.pattern.size(); ++i) {
+            line += i == 0 ? "{\"offset\":" : ",{\"offset\":";
+            append_number(line, settings.pattern[i].offset);
+            line += ",\"percent\":";
+            append_number(line, settings.pattern[i].percent);
+            line += '}';
+        }
+        line += ']';
+    } else {
+        line += "null";
+    }
+    line += ",\"order\":\"";
+    line += masstools::order_name(settings.order);
+    line += '"';
+    append_json_ranges(line, settings.ranges);
+}
+
+const char* verdict_key(masstools::Exclusion exclusion)
+{
+    using masstools::Exclusion;
+    switch (exclusion) {
+    case Exclusion::listed: return "listed";
+    case Exclusion::outside_range: return "outside_ranges";
+    case Exclusion::outside_window: return "outside_window";
+    case Exclusion::rule: return "rule";
+    case Exclusion::negative_rdb: return "negative_rdb";
+    case Exclusion::half_rdb: return "half_rdb";
+    case Exclusion::ion_not_formable: return "ion_not_formable";
+    }
+    return "unknown";
+}
+
+std::string range_text(const masstools::Composition& counts, const masstools::ElementRanges& ranges, int row)
+{
+    const auto i = static_cast<std::size_t>(row);
+    return std::string(COMP_ELEMENTS[i].symbol) + " " + std::to_string(counts[i]) + " not in " +
+           std::to_string(ranges[i].min) + "-" + std::to_string(ranges[i].max);
+}
+
+std::string reason_text(const masstools::IonExplanation& part, const masstools::Composition& counts,
+                        const masstools::ElementRanges& ranges)
+{
+    using masstools::Exclusion;
+    const masstools::Explanation& e = part.explanation;
+    std::string text(masstools::exclusion_text(e.exclusion));
+    switch (e.exclusion) {
+    case Exclusion::listed: return "";
+    case Exclusion::outside_range: return text + " (" + range_text(counts, ranges, e.outside_row) + ")";
+    case Exclusion::rule: return text + " (" + std::string(masstools::rule_name(e.rule)) + ")";
+    default: return text;
+    }
+}
+
+void write_text(const std::string& text, std::FILE* out)
+{
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+}  // namespace emfind::fields

@@ -1,0 +1,74 @@
+// Every record emfind and emfind-count print, behind one interface with a printer per
+// format (text.cpp, tsv.cpp, json.cpp, csv.cpp). Each printer writes every kind of record:
+// the run's header row, the classic searches, the ion searches and the explanations.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "data_text.h"
+#include "masstools/composition_search.h"
+#include "masstools/explain.h"
+#include "masstools/ion_search.h"
+#include "masstools/ion_run.h"
+
+namespace emfind {
+
+// Which searches a run makes, and so which records and header row it prints.
+enum class Mode {
+    classic,  // one search per mass, with the charge of -p or -n
+    ion,      // every ion type of one m/z, merged into one list
+    explain,  // no search: one formula against each m/z
+};
+
+// What a report is made for; the pointers outlive it.
+struct ReportSetup {
+    Mode mode = Mode::classic;
+    bool list_candidates = true;                      // false for emfind-count
+    const masstools::IonRunSettings* settings = nullptr;  // ion and explain runs
+    const masstools::Composition* formula = nullptr;  // explain runs
+};
+
+// A classic search reaches it as the library's SearchSink, an ion run as its IonRunSink.
+class Report : public masstools::SearchSink, public masstools::IonRunSink {
+public:
+    using masstools::SearchSink::begin;
+    using masstools::SearchSink::candidate;
+    using masstools::SearchSink::end;
+
+    // The label of the next searches (the mass list's label, -c, or the comment prompt);
+    // empty for none.
+    virtual void set_label(std::string label) = 0;
+    // The run's header row, once before its first search; nothing in the text report.
+    virtual void header() = 0;
+
+    void begin(double measured) override = 0;
+    void candidate(const masstools::IonMatch& match) override = 0;
+    // found: the candidates listed; evaluated: those of every ion type's search together.
+    void end(const masstools::SearchSummary& summary) override = 0;
+
+    // The formula of the setup at this m/z, with a part per ion type of the settings.
+    virtual void explanation(double measured, std::span<const masstools::IonExplanation> parts) = 0;
+
+    bool wants_candidates() const override { return setup_.list_candidates; }
+
+protected:
+    Report(const ReportSetup& setup, std::FILE* out) : setup_(setup), out_(out) {}
+
+    const masstools::IonRunSettings& settings() const { return *setup_.settings; }
+
+    ReportSetup setup_;
+    std::FILE* out_;
+};
+
+std::unique_ptr<Report> make_text_report(const ReportSetup& setup, std::FILE* out);
+std::unique_ptr<Report> make_tsv_report(const ReportSetup& setup, std::FILE* out);
+std::unique_ptr<Report> make_json_report(const ReportSetup& setup, std::FILE* out);
+std::unique_ptr<Report> make_csv_report(const ReportSetup& setup, std::FILE* out);
+
+// The printer of the format, writing to out.
+std::unique_ptr<Report> make_report(masstools::cli::Format format, const ReportSetup& setup, std::FILE* out);
+
+}  // namespace emfind

@@ -1,0 +1,246 @@
+// The classic text report: a block of header lines per search, a line per candidate and
+// the closing counts; the explanation as one line per check.
+#include <cmath>
+
+#include "candidate_text.h"
+#include "fields.h"
+#include "masstools/formula_text.h"
+#include "number_text.h"
+#include "report.h"
+
+namespace emfind {
+
+namespace {
+
+using masstools::COMP_ELEMENTS;
+using masstools::cli::append_number;
+
+void append_printf(std::string& line, const char* format, double value)
+{
+    char text[400];
+    const int n = std::snprintf(text, sizeof text, format, value);
+    line.append(text, static_cast<std::size_t>(std::min<int>(n, sizeof text - 1)));
+}
+
+std::string printed(const char* format, double value)
+{
+    std::string text;
+    append_printf(text, format, value);
+    return text;
+}
+
+// A number with at least one decimal, as the header shows it: 5.0, 2.5, 0.25.
+std::string decimal_text(double value)
+{
+    std::string text = masstools::cli::shortest_text(value);
+    if (text.find_first_of(".e") == std::string::npos && std::isfinite(value))
+        text += ".0";
+    return text;
+}
+
+// The percentages of a pattern as read: 9.8, 12, 0.25.
+std::string percent_text(double value)
+{
+    std::string shown = printed("%.2f", value);
+    if (shown.find('.') != std::string::npos) {
+        while (shown.back() == '0')
+            shown.pop_back();
+        if (shown.back() == '.')
+            shown.pop_back();
+    }
+    return shown;
+}
+
+std::string ion_list_text(const std::vector<masstools::IonType>& ions)
+{
+    std::string text;
+    for (const masstools::IonType& ion : ions) {
+        if (!text.empty())
+            text += ", ";
+        text += ion.name;
+    }
+    return text;
+}
+
+std::string pattern_text(const std::vector<masstools::RelativePeak>& peaks)
+{
+    std::string text;
+    for (const masstools::RelativePeak& peak : peaks) {
+        if (!text.empty())
+            text += ", ";
+        text += peak.offset < 0 ? "M-" : "M+";
+        text += std::to_string(std::abs(peak.offset));
+        text += ':';
+        text += percent_text(peak.percent);
+    }
+    return text;
+}
+
+std::string tolerance_line(const masstools::Tolerance& tolerance)
+{
+    return std::string(tolerance.unit == masstools::ToleranceUnit::ppm ? "Tol (ppm)\t" : "Tol (mmu)\t") +
+           decimal_text(tolerance.value) + "\n";
+}
+
+// "C8.H10.N4.O2.", as the classic candidate line writes a formula.
+void append_dotted_formula(std::string& line, const masstools::Composition& counts)
+{
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] <= 0)
+            continue;
+        line += COMP_ELEMENTS[i].symbol;
+        append_number(line, counts[i]);
+        line += '.';
+    }
+}
+
+// The "Composition" header line: the range of every element whose upper bound is above 0.
+void print_composition_line(const masstools::ElementRanges& ranges, std::FILE* out)
+{
+    std::fputs("Composition\t", out);
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+        if (ranges[i].max > 0)
+            std::fprintf(out, "%.*s:%d-%d ", static_cast<int>(COMP_ELEMENTS[i].symbol.size()),
+                         COMP_ELEMENTS[i].symbol.data(), ranges[i].min, ranges[i].max);
+    std::fputs("\n", out);
+}
+
+// The closing lines of a search: the counts (or "No matching combination found") and the
+// RDB note.
+void print_summary(const masstools::SearchSummary& summary, std::FILE* out)
+{
+    if (summary.found == 0)
+        std::fprintf(out, "No matching combination found in %6.0f seconds.\n", summary.seconds);
+    else
+        std::fprintf(out, "\n%llu formulas found in %6.0f seconds by evaluating %llu formulae.\n",
+                     static_cast<unsigned long long>(summary.found), summary.seconds,
+                     static_cast<unsigned long long>(summary.evaluated));
+    std::fputs("RDBs are overloaded to maximum valence values (N=3,P=5,S=6).\n", out);
+}
+
+// Without candidate lines it is emfind-count's report: the same header and counts.
+class TextReport final : public Report {
+public:
+    TextReport(const ReportSetup& setup, std::FILE* out) : Report(setup, out) {}
+
+    void set_label(std::string label) override { label_ = std::move(label); }
+    void header() override {}
+
+    void begin(const masstools::SearchRequest& request) override
+    {
+        begin_block();
+        print_composition_line(request.ranges, out_);
+        std::fprintf(out_, "Tol (mmu)\t%.1f\n", request.tolerance_mmu);
+        std::fprintf(out_, "Measured\t%.4f\n", request.measured);
+        std::fprintf(out_, "Charge  \t%+.1f\n", request.charge);
+    }
+
+    void candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate) override
+    {
+        if (!setup_.list_candidates)
+            return;
+        line_.clear();
+        append_candidate_line(line_, candidate.counts, candidate.rdb, candidate.mass,
+                              (request.measured - candidate.mass) * 1000);
+        fields::write_text(line_, out_);
+    }
+
+    void end(const masstools::SearchRequest&, const masstools::SearchSummary& summary) override
+    {
+        print_summary(summary, out_);
+    }
+
+    void begin(double measured) override
+    {
+        begin_block();
+        print_composition_line(settings().ranges, out_);
+        std::fputs(tolerance_line(settings().tolerance).c_str(), out_);
+        std::fprintf(out_, "Measured\t%.4f\n", measured);
+        std::fprintf(out_, "Ion       \t%s\n", ion_list_text(settings().ions).c_str());
+        if (settings().scored)
+            std::fprintf(out_, "Pattern   \t%s\n", pattern_text(settings().pattern).c_str());
+    }
+
+    void candidate(const masstools::IonMatch& m) override
+    {
+        if (!setup_.list_candidates)
+            return;
+        line_.clear();
+        append_dotted_formula(line_, m.counts);
+        append_printf(line_, "\t\t%.1f", static_cast<double>(m.rdb));
+        append_printf(line_, "\t%.4f", m.mz);
+        append_printf(line_, "\t%+.1f mmu", m.error_mmu);
+        if (std::isfinite(m.error_ppm))
+            append_printf(line_, "\t%+.1f ppm", m.error_ppm);
+        else
+            line_ += "\t- ppm";
+        line_ += '\t';
+        line_ += m.ion->name;
+        if (settings().scored) {
+            if (m.score >= 0.0)
+                append_printf(line_, "\tscore %.3f", m.score);
+            else
+                line_ += "\tscore -";
+        }
+        line_ += '\n';
+        fields::write_text(line_, out_);
+    }
+
+    void end(const masstools::SearchSummary& summary) override { print_summary(summary, out_); }
+
+    void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
+    {
+        const masstools::Composition& formula = *setup_.formula;
+        const masstools::ElementRanges& ranges = settings().ranges;
+        begin_block();
+        std::fprintf(out_, "Formula   \t%s\n", masstools::hill_formula(formula).c_str());
+        print_composition_line(ranges, out_);
+        std::fputs(tolerance_line(settings().tolerance).c_str(), out_);
+        std::fprintf(out_, "Measured\t%.4f\n", measured);
+        for (const masstools::IonExplanation& p : parts) {
+            const masstools::Explanation& e = p.explanation;
+            std::fprintf(out_, "Ion       \t%s\n", p.ion->name.c_str());
+            std::fprintf(out_, "Window    \t%.4f-%.4f\n", e.window.lower, e.window.upper);
+            std::fprintf(out_, "Ion m/z   \t%.4f\n", e.mz);
+            std::fprintf(out_, "Deviation \t%+.1f mmu\t%s ppm\n", e.error_mmu,
+                         std::isfinite(e.error_ppm) ? printed("%+.1f", e.error_ppm).c_str() : "-");
+            std::fprintf(out_, "RDB       \t%.1f\n", static_cast<double>(e.rdb));
+            if (e.outside_row < 0)
+                std::fputs("Ranges    \tinside\n", out_);
+            else
+                std::fprintf(out_, "Ranges    \toutside: %s\n",
+                             fields::range_text(formula, ranges, e.outside_row).c_str());
+            if (e.rule == masstools::PlausibilityRule::none)
+                std::fputs("Rules     \tpassed\n", out_);
+            else
+                std::fprintf(out_, "Rules     \tfails %s\n", std::string(masstools::rule_name(e.rule)).c_str());
+            if (settings().scored)
+                std::fprintf(out_, "Score     \t%s\n", p.score >= 0.0 ? printed("%.3f", p.score).c_str() : "-");
+            if (e.exclusion == masstools::Exclusion::listed)
+                std::fputs("Verdict   \tlisted\n", out_);
+            else
+                std::fprintf(out_, "Verdict   \texcluded: %s\n", fields::reason_text(p, formula, ranges).c_str());
+        }
+    }
+
+private:
+    // The empty line and the label's "Text" line that open every block.
+    void begin_block()
+    {
+        std::fputs("\n", out_);
+        if (!label_.empty())
+            std::fprintf(out_, "Text      \t%s\n", label_.c_str());
+    }
+
+    std::string label_;
+    std::string line_;  // the candidate line being written, kept to reuse its memory
+};
+
+}  // namespace
+
+std::unique_ptr<Report> make_text_report(const ReportSetup& setup, std::FILE* out)
+{
+    return std::make_unique<TextReport>(setup, out);
+}
+
+}  // namespace emfind

@@ -1,0 +1,129 @@
+// Tab-separated rows under one header row: a row per candidate (emfind), per search
+// (emfind-count) or per ion type of an explanation. Text fields are escaped so that a
+// field never splits a row.
+#include <cmath>
+
+#include "fields.h"
+#include "masstools/formula_text.h"
+#include "report.h"
+
+namespace emfind {
+
+namespace {
+
+using masstools::cli::append_number;
+using masstools::cli::append_tsv_field;
+
+class TsvReport final : public Report {
+public:
+    TsvReport(const ReportSetup& setup, std::FILE* out) : Report(setup, out) {}
+
+    void set_label(std::string label) override
+    {
+        label_.clear();
+        append_tsv_field(label_, label);
+    }
+
+    void header() override { fields::write_text(fields::header_row(setup_, '\t'), out_); }
+
+    void begin(const masstools::SearchRequest& request) override { begin(request.measured); }
+
+    void candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate) override
+    {
+        if (!setup_.list_candidates)
+            return;
+        row_ = prefix_;
+        fields::append_composition(row_, candidate.counts, candidate.rdb, '\t');
+        row_ += '\t';
+        append_number(row_, candidate.mass);
+        row_ += '\t';
+        append_number(row_, fields::deviation_mmu(request, candidate));
+        row_ += '\t';
+        double ppm = 0.0;
+        if (fields::deviation_ppm(request, candidate, ppm))
+            append_number(row_, ppm);
+        row_ += '\n';
+        fields::write_text(row_, out_);
+    }
+
+    void end(const masstools::SearchRequest&, const masstools::SearchSummary& summary) override { end(summary); }
+
+    void begin(double measured) override { prefix_ = fields::row_prefix(label_, measured, '\t'); }
+
+    void candidate(const masstools::IonMatch& m) override
+    {
+        if (!setup_.list_candidates)
+            return;
+        row_ = prefix_;
+        fields::append_composition(row_, m.counts, m.rdb, '\t');
+        row_ += '\t';
+        append_number(row_, m.mz);
+        row_ += '\t';
+        append_number(row_, m.error_mmu);
+        row_ += '\t';
+        fields::append_optional(row_, m.error_ppm, "");
+        row_ += '\t';
+        append_tsv_field(row_, m.ion->name);
+        row_ += '\t';
+        append_number(row_, m.neutral_mass);
+        row_ += '\t';
+        if (settings().scored && m.score >= 0.0)
+            append_number(row_, m.score);
+        row_ += '\n';
+        fields::write_text(row_, out_);
+    }
+
+    void end(const masstools::SearchSummary& summary) override
+    {
+        if (setup_.list_candidates)
+            return;
+        row_ = prefix_;
+        fields::append_counts(row_, summary, '\t');
+        fields::write_text(row_, out_);
+    }
+
+    void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
+    {
+        const masstools::Composition& formula = *setup_.formula;
+        for (const masstools::IonExplanation& p : parts) {
+            const masstools::Explanation& e = p.explanation;
+            row_ = fields::row_prefix(label_, measured, '\t');
+            row_ += masstools::hill_formula(formula);
+            row_ += '\t';
+            append_tsv_field(row_, p.ion->name);
+            row_ += '\t';
+            append_number(row_, e.neutral_mass);
+            row_ += '\t';
+            append_number(row_, e.mz);
+            row_ += '\t';
+            append_number(row_, e.error_mmu);
+            row_ += '\t';
+            fields::append_optional(row_, e.error_ppm, "");
+            row_ += '\t';
+            append_number(row_, e.rdb);
+            row_ += '\t';
+            if (p.score >= 0.0)
+                append_number(row_, p.score);
+            row_ += '\t';
+            row_ += fields::verdict_key(e.exclusion);
+            row_ += '\t';
+            row_ += fields::reason_text(p, formula, settings().ranges);
+            row_ += '\n';
+            fields::write_text(row_, out_);
+        }
+    }
+
+private:
+    std::string label_;   // escaped
+    std::string prefix_;  // the label and measured mass fields of the search's rows
+    std::string row_;
+};
+
+}  // namespace
+
+std::unique_ptr<Report> make_tsv_report(const ReportSetup& setup, std::FILE* out)
+{
+    return std::make_unique<TsvReport>(setup, out);
+}
+
+}  // namespace emfind

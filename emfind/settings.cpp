@@ -1,0 +1,366 @@
+#include "settings.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "masstools/explain.h"
+#include "messages.h"
+#include "number_text.h"
+#include "masstools/messages.h"
+
+namespace emfind {
+
+namespace {
+
+using masstools::MAX_ATOM_COUNT;
+using masstools::cli::NumberRead;
+using masstools::cli::OptionArg;
+using masstools::cli::OptionEntry;
+
+constexpr OptionEntry OPTIONS[] = {
+    {'h', "help", OptionArg::none, "", "This Help screen."},
+    {'v', "version", OptionArg::none, "", "Display version information."},
+    {'t', "tolerance", OptionArg::required, "tol", "Set tolerance to 'tol' mmu (default 5)."},
+    {'m', "mass", OptionArg::required, "mz", "Set mass to 'mz'."},
+    {'c', "comment", OptionArg::required, "txt", "Set comment to 'txt' (only useful together with '-m')."},
+    {'p', "positive", OptionArg::none, "", "Positive ions; electron mass is removed from the formula."},
+    {'n', "negative", OptionArg::none, "", "Negative ions; electron mass is added to the formula."},
+    // One range option per element row, listed with the rows below the options.
+    {'C', "carbon", OptionArg::required, "a-b", ""},
+    {'1', "carbon-13", OptionArg::required, "a-b", ""},
+    {'H', "hydrogen", OptionArg::required, "a-b", ""},
+    {'D', "deuterium", OptionArg::required, "a-b", ""},
+    {'N', "nitrogen", OptionArg::required, "a-b", ""},
+    {'M', "nitrogen-15", OptionArg::required, "a-b", ""},
+    {'O', "oxygen", OptionArg::required, "a-b", ""},
+    {'F', "fluorine", OptionArg::required, "a-b", ""},
+    {'A', "sodium", OptionArg::required, "a-b", ""},
+    {'I', "silicon", OptionArg::required, "a-b", ""},
+    {'P', "phosphorus", OptionArg::required, "a-b", ""},
+    {'S', "sulfur", OptionArg::required, "a-b", ""},
+    {'L', "chlorine", OptionArg::required, "a-b", ""},
+    {'B', "bromine", OptionArg::required, "a-b", ""},
+    // Not on the help screen, which stays as it always was; the manual page has them.
+    {0, "format", OptionArg::required, "name", ""},
+    {'j', "jobs", OptionArg::required, "N", ""},
+    {0, "ppm", OptionArg::required, "X", ""},
+    {0, "ion", OptionArg::required, "list", ""},
+    {0, "ion-table", OptionArg::required, "file", ""},
+    {0, "explain", OptionArg::required, "formula", ""},
+    {0, "pattern", OptionArg::required, "list", ""},
+    {0, "sort", OptionArg::required, "order", ""},
+};
+
+// The range options follow the seven before them in row order, each letter once.
+constexpr std::size_t FIRST_RANGE_OPTION = 7;
+constexpr bool range_options_in_row_order()
+{
+    for (std::size_t i = 0; i < std::size(RANGE_LETTERS); ++i) {
+        if (OPTIONS[FIRST_RANGE_OPTION + i].letter != RANGE_LETTERS[i])
+            return false;
+        for (std::size_t k = 0; k < std::size(OPTIONS); ++k)
+            if (k != FIRST_RANGE_OPTION + i && OPTIONS[k].letter == RANGE_LETTERS[i])
+                return false;
+    }
+    return true;
+}
+static_assert(range_options_in_row_order());
+
+// An ion table is a few lines; a larger file is not one.
+constexpr std::size_t MAX_ION_TABLE_BYTES = 1 << 20;
+
+// What the options say before they are all in: --ion is read last, against the table of
+// --ion-table, and the tolerance's unit is that of the last of -t and --ppm.
+struct Reading {
+    const Io& io;
+    Settings& settings;
+    masstools::ToleranceUnit unit = masstools::ToleranceUnit::mmu;
+    double ppm = 0.0;
+    std::vector<std::string> ion_lists{};   // every --ion
+    std::vector<masstools::IonType> table{};  // of --ion-table
+};
+
+std::string comment_text(const char* text)
+{
+    return std::string(text, strnlen(text, COMMENT_LIMIT));
+}
+
+// A decimal integer as "%d" reads it: leading white space, a sign, digits. Saturates far
+// outside the int range instead of overflowing. Returns the text after it, or null.
+const char* scan_count(const char* s, long long& value)
+{
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
+        ++s;
+    const bool negative = *s == '-';
+    if (*s == '-' || *s == '+')
+        ++s;
+    if (*s < '0' || *s > '9')
+        return nullptr;
+    long long v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s)
+        if (v < 10'000'000'000LL)
+            v = v * 10 + (*s - '0');
+    value = negative ? -v : v;
+    return s;
+}
+
+// Reads "a-b" (or "a" alone, keeping the upper bound) into the range; a field that cannot
+// be read keeps its value. False when a bound read lies outside 0..MAX_ATOM_COUNT.
+bool read_range(const Io& io, char key, masstools::ElementRange& range, const char* text)
+{
+    long long min = range.min, max = range.max;
+    const char* rest = scan_count(text, min);
+    bool whole = rest != nullptr;
+    if (rest != nullptr && *rest == '-') {
+        rest = scan_count(rest + 1, max);
+        whole = rest != nullptr;
+    }
+    if (min < 0 || min > MAX_ATOM_COUNT || max < 0 || max > MAX_ATOM_COUNT)
+        return false;
+    if (min > max)
+        std::swap(min, max);
+    range = masstools::ElementRange{static_cast<int>(min), static_cast<int>(max)};
+    if (!whole || rest[std::strspn(rest, " \t\n\v\f\r")] != '\0') {
+        const std::string where = std::string("option -") + key;
+        masstools::cli::warn_read_as(io.err, io.program, where, text,
+                                     std::to_string(range.min) + "-" + std::to_string(range.max));
+    }
+    return true;
+}
+
+// The table of --ion-table: read whole, at most MAX_ION_TABLE_BYTES.
+bool read_ion_table(Reading& r, const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    std::string text;
+    bool read = file != nullptr;
+    if (read) {
+        char block[4096];
+        std::size_t n = 0;
+        while (text.size() <= MAX_ION_TABLE_BYTES && (n = std::fread(block, 1, sizeof block, file)) > 0)
+            text.append(block, n);
+        read = std::ferror(file) == 0;
+        std::fclose(file);
+    }
+    if (!read)
+        return refuse(r.io, "ion-table", path, "cannot be read");
+    if (text.size() > MAX_ION_TABLE_BYTES)
+        return refuse(r.io, "ion-table", path, "is larger than 1 MiB");
+    masstools::IonListResult table = masstools::parse_ion_table(text);
+    if (table.error.error != masstools::IonError::none) {
+        // The line at fault, quoted as it stands.
+        std::size_t start = 0;
+        for (std::size_t line = 1; line < table.error.line; ++line)
+            start = text.find('\n', start) + 1;
+        std::string line = text.substr(start, text.find('\n', start) - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string where = printable(path) + " line " + std::to_string(table.error.line);
+        std::fprintf(r.io.err, "Option --ion-table: %s: '%s' is not an ion type %s.\n", where.c_str(),
+                     printable(line.c_str(), true).c_str(),
+                     at_character(masstools::error_text(table.error.error), table.error.position).c_str());
+        return false;
+    }
+    if (table.ions.empty())
+        return refuse(r.io, "ion-table", path, "holds no ion type");
+    r.table = std::move(table.ions);
+    return true;
+}
+
+// The options of the ion layer, each read whole or refused.
+bool read_ion_option(Reading& r, std::string_view name, const char* text)
+{
+    Settings& s = r.settings;
+    if (name == "explain") {
+        const masstools::CompositionResult formula = masstools::parse_composition(text);
+        if (formula.error != masstools::CompositionError::none)
+            return refuse(r.io, name, text,
+                          "is not a formula " + at_character(masstools::error_text(formula.error), formula.position));
+        s.explained = formula.counts;
+        return true;
+    }
+    s.ion_run = true;
+    if (name == "ppm") {
+        double ppm = 0.0;
+        if (masstools::cli::read_real(text, ppm) != NumberRead::whole || !std::isfinite(ppm) || ppm < 0.0)
+            return refuse(r.io, name, text, "is not a non-negative number");
+        r.ppm = ppm;
+        r.unit = masstools::ToleranceUnit::ppm;
+        return true;
+    }
+    if (name == "ion") {
+        r.ion_lists.emplace_back(text);
+        return true;
+    }
+    if (name == "ion-table")
+        return read_ion_table(r, text);
+    if (name == "pattern") {
+        masstools::PatternListResult pattern = masstools::parse_pattern_list(text);
+        if (pattern.error != masstools::PatternListError::none)
+            return refuse(r.io, name, text,
+                          "is not a pattern " + at_character(masstools::error_text(pattern.error), pattern.position));
+        s.ions.pattern = std::move(pattern.peaks);
+        s.ions.scored = true;
+        return true;
+    }
+    if (name == "sort") {
+        if (!masstools::parse_order(text, s.ions.order))
+            return refuse(r.io, name, text, "is not search, score, error or mass");
+        return true;
+    }
+    return false;
+}
+
+// The ion types of every --ion, each list against the table; no name twice.
+bool read_ion_lists(Reading& r)
+{
+    std::vector<masstools::IonType>& ions = r.settings.ions.ions;
+    for (const std::string& text : r.ion_lists) {
+        const char* what = text.find(',') == std::string::npos ? "is not an ion type " : "is not a list of ion types ";
+        masstools::IonListResult list = masstools::parse_ion_list(text, r.table);
+        if (list.error.error != masstools::IonError::none)
+            return refuse(r.io, "ion", text.c_str(),
+                          what + at_character(masstools::error_text(list.error.error), list.error.position));
+        for (masstools::IonType& ion : list.ions) {
+            for (const masstools::IonType& known : ions)
+                if (known.name == ion.name)
+                    return refuse(r.io, "ion", text.c_str(),
+                                  what + at_character(masstools::error_text(masstools::IonError::duplicate),
+                                                      text.find(ion.name)));
+            ions.push_back(std::move(ion));
+        }
+    }
+    return true;
+}
+
+// The settings of the ion layer, once every option is read: the ion types (--ion, else the
+// table, else the molecule with the charge of -p or -n), the window and the ranges.
+bool finish_ion_settings(Reading& r)
+{
+    const masstools::SearchRequest& request = r.settings.request;
+    masstools::IonRunSettings& s = r.settings.ions;
+    s.ranges = request.ranges;
+    s.tolerance = r.unit == masstools::ToleranceUnit::ppm
+                      ? masstools::Tolerance{r.ppm, masstools::ToleranceUnit::ppm}
+                      : masstools::Tolerance{request.tolerance_mmu, masstools::ToleranceUnit::mmu};
+    if (!read_ion_lists(r))
+        return false;
+    if (s.ions.empty())
+        s.ions = r.table.empty() ? std::vector{masstools::molecule_ion(static_cast<int>(request.charge))} : r.table;
+    if (s.order == masstools::CandidateOrder::score && !s.scored) {
+        std::fputs("Option --sort: 'score' needs --pattern.\n", r.io.err);
+        return false;
+    }
+    return true;
+}
+
+// A whole number of threads from 1 to MAX_JOBS, nothing else.
+bool read_jobs(const char* text, long& jobs)
+{
+    if (*text < '1' || *text > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    jobs = std::strtol(text, &end, 10);
+    return errno == 0 && *end == '\0' && jobs <= MAX_JOBS;
+}
+
+}  // namespace
+
+std::span<const OptionEntry> option_table()
+{
+    return OPTIONS;
+}
+
+std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings& settings)
+{
+    Reading r{io, settings};
+    masstools::SearchRequest& request = settings.request;
+    settings.list_candidates = io.kind == Program::emfind;
+    masstools::cli::OptionScanner scanner(argc, argv, OPTIONS, io.err);
+    for (;;) {
+        const masstools::cli::ScanResult option = scanner.next();
+        if (option.status == masstools::cli::ScanStatus::end)
+            break;
+        if (option.status == masstools::cli::ScanStatus::error)
+            return usage_error(io);
+        const char c = option.entry->letter;
+        switch (c) {
+        case 'p':
+            request.charge = +1.0;
+            break;
+        case 'n':
+            request.charge = -1.0;
+            break;
+        case 't':
+        case 'm': {
+            double value = c == 't' ? request.tolerance_mmu : 0.0;
+            const NumberRead read = masstools::cli::read_real(option.arg, value);
+            if (read != NumberRead::none && !std::isfinite(value)) {
+                std::fprintf(io.err, "Option -%c: '%s' is not a finite number.\n", c, option.arg);
+                return usage_error(io);
+            }
+            if (read != NumberRead::whole)
+                masstools::cli::warn_read_as(io.err, io.program, std::string("option -") + c, option.arg,
+                                             masstools::cli::shortest_text(value));
+            if (c == 't') {
+                request.tolerance_mmu = value;
+                r.unit = masstools::ToleranceUnit::mmu;
+            } else {
+                settings.measured = value;
+                settings.mass_given = true;
+            }
+            break;
+        }
+        case 'c':
+            settings.comment = comment_text(option.arg);
+            break;
+        case 'j':
+            if (!read_jobs(option.arg, settings.jobs)) {
+                std::fprintf(io.err, "Option -j: '%s' is not a whole number from 1 to %ld.\n", option.arg, MAX_JOBS);
+                return usage_error(io);
+            }
+            break;
+        case 'h':
+            print_help(io);
+            return 0;
+        case 'v':
+            print_version(io);
+            return 0;
+        case 0:  // options with a long form only
+            if (option.entry->long_name == "format") {
+                if (!masstools::cli::parse_format(option.arg, settings.format)) {
+                    std::fprintf(io.err, "Option --format: '%s' is not text, tsv or json.\n", option.arg);
+                    return usage_error(io);
+                }
+            } else if (!read_ion_option(r, option.entry->long_name, option.arg)) {
+                return usage_error(io);
+            }
+            break;
+        default: {
+            const int row = range_row(c);
+            if (row < 0)
+                return usage_error(io);
+            if (!read_range(io, c, request.ranges[static_cast<std::size_t>(row)], option.arg)) {
+                std::fprintf(io.err, "Option -%c: atom counts must lie between 0 and %d.\n", c, MAX_ATOM_COUNT);
+                return usage_error(io);
+            }
+        }
+        }
+    }
+    if (!finish_ion_settings(r))
+        return usage_error(io);
+
+    const int operand = scanner.index();
+    settings.list = operand < argc && argv[operand] != nullptr ? argv[operand]
+                    : scanner.ended_at_dash()                  ? "-"
+                                                               : nullptr;
+    // The data formats never prompt: without a list or a mass they read standard input.
+    if (settings.list == nullptr && !settings.mass_given && settings.format != masstools::cli::Format::text)
+        settings.list = "-";
+    return std::nullopt;
+}
+
+}  // namespace emfind

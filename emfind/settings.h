@@ -1,0 +1,67 @@
+// emfind's options: the table of every option, and their reading into a Settings value
+// that the rest of the run only reads.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data_text.h"
+#include "emfind_driver.h"
+#include "masstools/composition_search.h"
+#include "option_table.h"
+#include "output_check.h"
+#include "range_letters.h"
+#include "report/report.h"
+#include "masstools/ion_run.h"
+
+namespace emfind {
+
+// The program's name and streams, for every message of a run.
+struct Io {
+    const char* program = nullptr;  // invocation name
+    Program kind = Program::emfind;
+    std::FILE* in = nullptr;
+    std::FILE* out = nullptr;
+    std::FILE* err = nullptr;
+    OutputCheck* check = nullptr;  // of out
+};
+
+// A comment keeps at most 179 characters, as a line of input does.
+inline constexpr std::size_t COMMENT_LIMIT = 179;
+// More threads than this are refused as a likely typing error.
+inline constexpr long MAX_JOBS = 1024;
+
+// Everything the options say about a run.
+struct Settings {
+    masstools::SearchRequest request;  // of every classic search; measured set per mass
+    std::string comment;               // of the -m search
+    masstools::cli::Format format = masstools::cli::Format::text;
+    long jobs = 1;
+    bool mass_given = false;  // -m
+    double measured = 0.0;    // of -m
+    const char* list = nullptr;  // the mass list's path, "-" for standard input, or none
+    // Any option of the ion layer (--ppm, --ion, --ion-table, --pattern, --sort) makes the
+    // run an ion run, with its own report; without them the classic report stays as it is.
+    bool ion_run = false;
+    std::optional<masstools::Composition> explained;  // --explain
+    masstools::IonRunSettings ions;                   // complete once the options are read
+    bool list_candidates = true;                      // false for emfind-count
+
+    Mode mode() const { return explained ? Mode::explain : ion_run ? Mode::ion : Mode::classic; }
+    ReportSetup report_setup() const
+    {
+        return ReportSetup{mode(), list_candidates, &ions, explained ? &*explained : nullptr};
+    }
+};
+
+// Reads the options into settings. The exit status when the run ends there (help, version,
+// a refused option), or none when the run goes on.
+std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings& settings);
+
+// The options of both programs, in the order of the help screen.
+std::span<const masstools::cli::OptionEntry> option_table();
+
+}  // namespace emfind
