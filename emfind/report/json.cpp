@@ -113,7 +113,8 @@ public:
             line_ += ",\"mz\":";
             append_number(line_, e.mz);
             line_ += ",\"delta_mmu\":";
-            append_number(line_, e.error_mmu);
+            // measured - mz in mmu overflows for a measured m/z near the largest double.
+            fields::append_optional(line_, e.error_mmu, "null");
             line_ += ",\"delta_ppm\":";
             fields::append_optional(line_, e.error_ppm, "null");
             line_ += ",\"rdb\":";
