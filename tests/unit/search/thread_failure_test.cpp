@@ -33,6 +33,7 @@ struct HeardSink final : masstools::SearchSink {
     int calls = 0;
 };
 
+#ifndef THREAD_FAILURE_UNTESTED
 // Exit codes of the child: what it saw.
 enum Outcome { refused_quietly = 0, not_refused = 1, sink_heard = 2, no_thread_limit = 3 };
 
@@ -85,6 +86,7 @@ int search_without_threads(const Case& c)
         return not_refused;
     return sink.calls == 0 ? refused_quietly : sink_heard;
 }
+#endif
 
 TEST(ThreadFailure, SearchIsRefusedAndNothingReachesTheSink)
 {
