@@ -4,7 +4,7 @@ against scored by exact peaks at the resolution (emfind --peaks).
 
 Each compound's [M+H]+ is centroided at the resolution, the centroids of at least
 MIN_PERCENT of the strongest are kept and perturbed (each intensity by a normal 5 % of
-itself, each m/z by a normal 2 ppm; fixed seed), and the perturbed monoisotopic peak is
+itself, each m/z by a normal 2 ppm; a fixed seed per compound and resolution), and the perturbed monoisotopic peak is
 searched in a 5 ppm window over wide ranges, its candidates ranked (a) by the nominal
 heights of the same noisy peaks and (b) by the noisy peaks themselves. Also counted, for
 the sulfur-free compounds of m/z 300-600: how often a formula with sulfur outranks the truth.
@@ -14,6 +14,7 @@ Usage: PYTHONPATH=build/dev/python bench/peak_ranking.py [RESOLUTION ...]
 """
 
 import random
+import re
 import sys
 
 import masstools
@@ -59,7 +60,7 @@ SEED = 20261212
 def finder_formula(formula):
     """The search's Hill text of a formula: same atoms, its own writing."""
     counts = {}
-    for symbol, n in __import__("re").findall(r"([A-Z][a-z]?)(\d*)", formula):
+    for symbol, n in re.findall(r"([A-Z][a-z]?)(\d*)", formula):
         counts[symbol] = counts.get(symbol, 0) + (int(n) if n else 1)
     return counts
 
@@ -89,9 +90,14 @@ def ranked(candidates):
     return sorted(candidates, key=lambda c: -c.score)  # stable, as emfind --sort=score
 
 
+def noise(name, resolution):
+    """Each compound's own noise: the same whatever else the list holds."""
+    return random.Random(f"{SEED} {name} {resolution}")
+
+
 def study_one(name, formula, resolution, rng):
-    """Rank of the truth (1 = first, None = not found) by heights and by peaks, whether a
-    sulfur formula outranks it under each, and the m/z."""
+    """The m/z, and for heights and for peaks: the rank of the truth (1 = first, None = not
+    found), whether a sulfur formula outranks it, and the number of candidates."""
     truth = finder_formula(formula)
     peaks = noisy_peaks(formula, resolution, rng)
     mono = min(peaks)[0]  # the monoisotopic peak is the lightest of these ions
@@ -111,7 +117,6 @@ def study_one(name, formula, resolution, rng):
 def main(resolutions):
     figures = {}
     for resolution in resolutions:
-        rng = random.Random(SEED)
         first = [0, 0]
         missing = []
         sulfur_cases = 0
@@ -119,7 +124,7 @@ def main(resolutions):
         print(f"R {resolution} at m/z 200 (orbitrap)")
         print(f"{'compound':20} {'m/z':>9} {'cands':>6} {'rank heights':>12} {'rank peaks':>10}")
         for name, formula in COMPOUNDS:
-            mono, ((rank_a, s_a, n), (rank_b, s_b, _)) = study_one(name, formula, resolution, rng)
+            mono, ((rank_a, s_a, n), (rank_b, s_b, _)) = study_one(name, formula, resolution, noise(name, resolution))
             print(f"{name:20} {mono:9.4f} {n:6d} {str(rank_a):>12} {str(rank_b):>10}")
             if rank_a is None:
                 missing.append(name)

@@ -203,6 +203,8 @@ bool read_whole(std::FILE* in, const char* path, std::size_t limit, std::string&
 bool read_peak_list(Reading& r, const char* text)
 {
     masstools::PeakListResult peaks = masstools::parse_peak_list(text);
+    if (peaks.error == masstools::PeakListError::no_peaks)
+        return refuse(r.io, "peaks", text, "holds no peak with an intensity");
     if (peaks.error != masstools::PeakListError::none)
         return refuse(r.io, "peaks", text,
                       "is not a peak list " +

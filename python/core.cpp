@@ -128,6 +128,8 @@ void read_peaks(masstools::IonRunSettings& settings, const std::string& peaks, c
                 const std::optional<std::string>& analyzer, const std::optional<std::string>& fwhm)
 {
     masstools::PeakListResult parsed = masstools::parse_peak_list(peaks);
+    if (parsed.error == masstools::PeakListError::no_peaks)
+        throw py::value_error("peaks: '" + peaks + "' holds no peak with an intensity");
     if (parsed.error != masstools::PeakListError::none)
         throw refused("peaks", peaks, "a peak list", masstools::peak_list_error_text(parsed.error), parsed.position);
     settings.resolution = read_resolution(resolution, analyzer, fwhm);

@@ -148,7 +148,7 @@ void append_json_settings(std::string& line, const masstools::IonRunSettings& se
         line += '}';
     }
     line += "],\"pattern\":";
-    if (settings.scored) {
+    if (settings.scored && settings.peaks.empty()) {
         line += '[';
         for (std::size_t i = 0; i < settings.pattern.size(); ++i) {
             line += i == 0 ? "{\"offset\":" : ",{\"offset\":";
