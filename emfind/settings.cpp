@@ -51,6 +51,11 @@ constexpr OptionEntry OPTIONS[] = {
     {0, "explain", OptionArg::required, "formula", ""},
     {0, "pattern", OptionArg::required, "list", ""},
     {0, "sort", OptionArg::required, "order", ""},
+    {0, "peaks", OptionArg::required, "list", ""},
+    {0, "peaks-file", OptionArg::required, "file", ""},
+    {0, "resolution", OptionArg::required, "R[@mz]", ""},
+    {0, "analyzer", OptionArg::required, "name", ""},
+    {0, "fwhm", OptionArg::required, "Da", ""},
 };
 
 // The range options follow the seven before them in row order, each letter once.
@@ -70,6 +75,8 @@ static_assert(range_options_in_row_order());
 
 // An ion table is a few lines; a larger file is not one.
 constexpr std::size_t MAX_ION_TABLE_BYTES = 1 << 20;
+// A peak file may be a whole exported spectrum, but not a raw data file.
+constexpr std::size_t MAX_PEAK_FILE_BYTES = std::size_t{64} << 20;
 
 // What the options say before they are all in: --ion is read last, against the table of
 // --ion-table, and the tolerance's unit is that of the last of -t and --ppm.
@@ -80,6 +87,12 @@ struct Reading {
     double ppm = 0.0;
     std::vector<std::string> ion_lists{};   // every --ion
     std::vector<masstools::IonType> table{};  // of --ion-table
+    // Measured peaks: the last of --peaks and --peaks-file counts; a file is read once the
+    // mass list is known, as both may be standard input.
+    const char* peaks_option = nullptr;  // "peaks" or "peaks-file", as given last
+    const char* peak_file = nullptr;
+    const char* resolution_option = nullptr;  // "resolution" or "fwhm", as given last
+    std::optional<masstools::Analyser> analyser{};
 };
 
 std::string comment_text(const char* text)
@@ -169,6 +182,87 @@ bool read_ion_table(Reading& r, const char* path)
     return true;
 }
 
+// The whole of a file, or of standard input for "-"; false when it cannot be read or
+// holds more than limit bytes (then text is longer than limit).
+bool read_whole(std::FILE* in, const char* path, std::size_t limit, std::string& text)
+{
+    const bool standard = std::strcmp(path, "-") == 0;
+    std::FILE* file = standard ? in : std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    char block[4096];
+    std::size_t n = 0;
+    while (text.size() <= limit && (n = std::fread(block, 1, sizeof block, file)) > 0)
+        text.append(block, n);
+    const bool read = std::ferror(file) == 0;
+    if (!standard)
+        std::fclose(file);
+    return read && text.size() <= limit;
+}
+
+bool read_peak_list(Reading& r, const char* text)
+{
+    masstools::PeakListResult peaks = masstools::parse_peak_list(text);
+    if (peaks.error == masstools::PeakListError::no_peaks)
+        return refuse(r.io, "peaks", text, "holds no peak with an intensity");
+    if (peaks.error != masstools::PeakListError::none)
+        return refuse(r.io, "peaks", text,
+                      "is not a peak list " +
+                          at_character(masstools::peak_list_error_text(peaks.error), peaks.position));
+    r.settings.ions.peaks = std::move(peaks.peaks);
+    return true;
+}
+
+bool read_peak_file(Reading& r, const char* path)
+{
+    std::string text;
+    if (!read_whole(r.io.in, path, MAX_PEAK_FILE_BYTES, text))
+        return refuse(r.io, "peaks-file", path,
+                      text.size() > MAX_PEAK_FILE_BYTES ? "is larger than 64 MiB" : "cannot be read");
+    masstools::PeakListResult peaks = masstools::parse_peak_file(text);
+    if (peaks.error == masstools::PeakListError::no_peaks)
+        return refuse(r.io, "peaks-file", path, "holds no peak with an intensity");
+    if (peaks.error != masstools::PeakListError::none) {
+        std::size_t start = 0;
+        for (std::size_t line = 1; line < peaks.line; ++line)
+            start = text.find('\n', start) + 1;
+        std::string line = text.substr(start, text.find('\n', start) - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::fprintf(r.io.err, "Option --peaks-file: %s line %zu: '%s' is not a peak (%s).\n", printable(path).c_str(),
+                     peaks.line, printable(line.c_str(), true).c_str(),
+                     std::string(masstools::peak_list_error_text(peaks.error)).c_str());
+        return false;
+    }
+    r.settings.ions.peaks = std::move(peaks.peaks);
+    return true;
+}
+
+bool read_resolution_option(Reading& r, std::string_view name, const char* text)
+{
+    masstools::ResolutionParse parsed;
+    const char* what = "is not a resolving power ";
+    if (name == "analyzer") {
+        masstools::Analyser analyser = masstools::Analyser::tof;
+        parsed = masstools::parse_analyser(text, analyser);
+        if (parsed.error == masstools::ResolutionError::none) {
+            r.analyser = analyser;
+            return true;
+        }
+        what = "is not an analyzer ";
+    } else {
+        parsed = name == "fwhm" ? masstools::parse_fwhm(text) : masstools::parse_resolution(text);
+        if (parsed.error == masstools::ResolutionError::none) {
+            r.settings.ions.resolution = parsed.model;
+            r.resolution_option = name == "fwhm" ? "fwhm" : "resolution";
+            return true;
+        }
+        if (name == "fwhm")
+            what = "is not a peak width in Da ";
+    }
+    return refuse(r.io, name, text, what + at_character(masstools::resolution_error_text(parsed.error), parsed.position));
+}
+
 // The options of the ion layer, each read whole or refused.
 bool read_ion_option(Reading& r, std::string_view name, const char* text)
 {
@@ -210,7 +304,46 @@ bool read_ion_option(Reading& r, std::string_view name, const char* text)
             return refuse(r.io, name, text, "is not search, score, error or mass");
         return true;
     }
+    if (name == "peaks" || name == "peaks-file") {
+        r.peaks_option = name == "peaks" ? "peaks" : "peaks-file";
+        r.peak_file = name == "peaks" ? nullptr : text;
+        s.ions.peaks.clear();
+        return name == "peaks-file" || read_peak_list(r, text);
+    }
+    if (name == "resolution" || name == "analyzer" || name == "fwhm")
+        return read_resolution_option(r, name, text);
     return false;
+}
+
+// The measured peaks and their resolution go together, and replace a nominal pattern.
+bool finish_peak_settings(Reading& r)
+{
+    masstools::IonRunSettings& s = r.settings.ions;
+    if (r.peaks_option == nullptr) {
+        const char* given = r.resolution_option != nullptr ? r.resolution_option : r.analyser ? "analyzer" : nullptr;
+        if (given != nullptr) {
+            std::fprintf(r.io.err, "Option --%s: needs --peaks or --peaks-file.\n", given);
+            return false;
+        }
+        return true;
+    }
+    if (s.scored) {
+        std::fprintf(r.io.err, "Option --%s: give --pattern or measured peaks, not both.\n", r.peaks_option);
+        return false;
+    }
+    if (r.resolution_option == nullptr) {
+        std::fprintf(r.io.err, "Option --%s: needs --resolution or --fwhm.\n", r.peaks_option);
+        return false;
+    }
+    if (r.analyser) {
+        if (s.resolution.fixed_fwhm > 0.0) {
+            std::fputs("Option --analyzer: a fixed peak width (--fwhm) has no analyzer.\n", r.io.err);
+            return false;
+        }
+        s.resolution.analyser = *r.analyser;
+    }
+    s.scored = true;
+    return true;
 }
 
 // The ion types of every --ion, each list against the table; no name twice.
@@ -245,7 +378,7 @@ bool finish_ion_settings(Reading& r)
     s.tolerance = r.unit == masstools::ToleranceUnit::ppm
                       ? masstools::Tolerance{r.ppm, masstools::ToleranceUnit::ppm}
                       : masstools::Tolerance{request.tolerance_mmu, masstools::ToleranceUnit::mmu};
-    if (!read_ion_lists(r))
+    if (!read_ion_lists(r) || !finish_peak_settings(r))
         return false;
     if (s.ions.empty())
         s.ions = r.table.empty() ? std::vector{masstools::molecule_ion(static_cast<int>(request.charge))} : r.table;
@@ -360,6 +493,17 @@ std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings&
     // The data formats never prompt: without a list or a mass they read standard input.
     if (settings.list == nullptr && !settings.mass_given && settings.format != masstools::cli::Format::text)
         settings.list = "-";
+    if (r.peak_file != nullptr) {
+        const bool masses_on_input =
+            (settings.list != nullptr && std::strcmp(settings.list, "-") == 0) || (settings.list == nullptr && !settings.mass_given);
+        if (std::strcmp(r.peak_file, "-") == 0 && masses_on_input) {
+            std::fputs("Option --peaks-file: '-' is standard input, from which the masses are read; give them with -m or a file.\n",
+                       io.err);
+            return usage_error(io);
+        }
+        if (!read_peak_file(r, r.peak_file))
+            return usage_error(io);
+    }
     return std::nullopt;
 }
 

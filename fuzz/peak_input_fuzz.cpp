@@ -57,6 +57,10 @@ void check_peaks(const PeakListResult& r, std::size_t size, bool file)
     const ExactScore score = exact_pattern_score(computed.centroids, r.peaks);
     require(score.score >= 0.0 && score.score <= 1.0);
     require(score.matched + score.unexplained == r.peaks.size());
+    // As the ion run scores, peaks matched up to three tolerances away.
+    const ExactScore wider = exact_pattern_score(computed.centroids, r.peaks, {5.0, 1.0, 3.0});
+    require(wider.score >= 0.0 && wider.score <= 1.0);
+    require(wider.matched + wider.unexplained == r.peaks.size());
 
     // The measured peaks as sticks, as a profile of them would be drawn.
     if (r.peaks.size() > 256)

@@ -101,13 +101,82 @@ masstools::CandidateOrder read_order(const std::string& name)
     return order;
 }
 
-// Ion runs, as emfind --ion, --ppm, --pattern and --sort run them: per ion type, the neutral
-// molecule M whose ion m/z lies in the window, scored against the pattern and ordered.
+// A resolution as emfind --resolution with --analyzer, or --fwhm, reads it.
+masstools::ResolutionModel read_resolution(const std::optional<std::string>& resolution,
+                                           const std::optional<std::string>& analyzer,
+                                           const std::optional<std::string>& fwhm)
+{
+    if (resolution.has_value() == fwhm.has_value())
+        throw py::value_error("give resolution or fwhm");
+    if (analyzer && fwhm)
+        throw py::value_error("analyzer: a fixed peak width (fwhm) has no analyzer");
+    const std::string& text = resolution ? *resolution : *fwhm;
+    masstools::ResolutionParse model = resolution ? masstools::parse_resolution(text) : masstools::parse_fwhm(text);
+    if (model.error != masstools::ResolutionError::none)
+        throw refused(resolution ? "resolution" : "fwhm", text, resolution ? "a resolving power" : "a peak width in Da",
+                      masstools::resolution_error_text(model.error), model.position);
+    if (analyzer) {
+        const masstools::ResolutionParse a = masstools::parse_analyser(*analyzer, model.model.analyser);
+        if (a.error != masstools::ResolutionError::none)
+            throw refused("analyzer", *analyzer, "an analyzer", masstools::resolution_error_text(a.error), a.position);
+    }
+    return model.model;
+}
+
+// The measured peaks and their resolution, as emfind --peaks reads them.
+void read_peaks(masstools::IonRunSettings& settings, const std::string& peaks, const std::optional<std::string>& resolution,
+                const std::optional<std::string>& analyzer, const std::optional<std::string>& fwhm)
+{
+    masstools::PeakListResult parsed = masstools::parse_peak_list(peaks);
+    if (parsed.error == masstools::PeakListError::no_peaks)
+        throw py::value_error("peaks: '" + peaks + "' holds no peak with an intensity");
+    if (parsed.error != masstools::PeakListError::none)
+        throw refused("peaks", peaks, "a peak list", masstools::peak_list_error_text(parsed.error), parsed.position);
+    settings.resolution = read_resolution(resolution, analyzer, fwhm);
+    settings.peaks = std::move(parsed.peaks);
+    settings.scored = true;
+}
+
+// [(m/z, percent of the strongest)]: the centroids of the ion of formula (finder symbols) at
+// a resolution, as emfind --peaks computes them for each candidate.
+py::list ion_centroids(const std::string& formula, const std::string& ion, const std::optional<std::string>& resolution,
+                       const std::optional<std::string>& analyzer, const std::optional<std::string>& fwhm)
+{
+    const masstools::CompositionResult molecule = masstools::parse_composition(formula);
+    if (molecule.error != masstools::CompositionError::none)
+        throw refused("formula", formula, "a formula", masstools::error_text(molecule.error), molecule.position);
+    const masstools::IonTypeResult type = masstools::parse_ion_type(ion);
+    if (type.error.error != masstools::IonError::none)
+        throw refused("ion", ion, "an ion type", masstools::error_text(type.error.error), type.error.position);
+    const masstools::ResolutionModel model = read_resolution(resolution, analyzer, fwhm);
+    const std::optional<masstools::ElementCounts> atoms = masstools::ion_atoms(molecule.counts, type.ion);
+    if (!atoms)
+        throw py::value_error("ion: " + ion + " cannot be formed from " + formula);
+    masstools::CentroidOptions options;
+    options.charge = type.ion.charge;
+    masstools::CentroidPattern pattern;
+    {
+        py::gil_scoped_release unlocked;
+        pattern = masstools::centroid_pattern(masstools::atoms_formula(*atoms), masstools::ElementTable{}, model, options);
+    }
+    if (pattern.error != masstools::FineError::none)
+        throw py::value_error("formula: '" + formula + "': no centroids can be computed");
+    py::list centroids;
+    for (const masstools::Centroid& c : pattern.centroids)
+        centroids.append(py::make_tuple(c.mz, c.percent));
+    return centroids;
+}
+
+// Ion runs, as emfind --ion, --ppm, --pattern, --peaks and --sort run them: per ion type, the
+// neutral molecule M whose ion m/z lies in the window, scored against the pattern or the
+// measured peaks and ordered.
 // (rows, found, evaluated); a row is (counts, m/z, rdb, formula of M, ion name, neutral
 // mass, deviation mmu, deviation ppm, score or None).
 py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
                      const std::vector<std::pair<int, int>>& ranges, const std::string& ions,
-                     const std::optional<std::string>& pattern, const std::optional<std::string>& sort)
+                     const std::optional<std::string>& pattern, const std::optional<std::string>& sort,
+                     const std::optional<std::string>& peaks, const std::optional<std::string>& resolution,
+                     const std::optional<std::string>& analyzer, const std::optional<std::string>& fwhm)
 {
     if (ranges.size() != static_cast<std::size_t>(COMP_ELEMENT_COUNT))
         throw py::value_error("one range per element row is needed");
@@ -128,6 +197,13 @@ py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
             throw refused("pattern", *pattern, "a pattern", masstools::error_text(parsed.error), parsed.position);
         settings.scored = true;
         settings.pattern = std::move(parsed.peaks);
+    }
+    if (peaks) {
+        if (pattern)
+            throw py::value_error("peaks: give pattern or peaks, not both");
+        read_peaks(settings, *peaks, resolution, analyzer, fwhm);
+    } else if (resolution || analyzer || fwhm) {
+        throw py::value_error(std::string(resolution ? "resolution" : analyzer ? "analyzer" : "fwhm") + ": needs peaks");
     }
     settings.order = sort ? read_order(*sort) : masstools::CandidateOrder::search;
     if (settings.order == masstools::CandidateOrder::score && !settings.scored)
@@ -214,6 +290,10 @@ PYBIND11_MODULE(_core, m)
     m.attr("VERSION") = std::string(masstools::VERSION);
     m.def("search", &search, py::arg("measured"), py::arg("tolerance_mmu"), py::arg("charge"), py::arg("ranges"));
     m.def("ion_search", &ion_search, py::arg("measured_mz"), py::arg("tolerance"), py::arg("ppm"), py::arg("charge"),
-          py::arg("ranges"), py::arg("ions"), py::arg("pattern"), py::arg("sort"));
+          py::arg("ranges"), py::arg("ions"), py::arg("pattern"), py::arg("sort"),
+          py::arg("peaks") = py::none(), py::arg("resolution") = py::none(), py::arg("analyzer") = py::none(),
+          py::arg("fwhm") = py::none());
+    m.def("ion_centroids", &ion_centroids, py::arg("formula"), py::arg("ion"), py::arg("resolution"),
+          py::arg("analyzer"), py::arg("fwhm"));
     m.def("pattern", &pattern, py::arg("formula"), py::arg("fractional"));
 }

@@ -148,7 +148,7 @@ void append_json_settings(std::string& line, const masstools::IonRunSettings& se
         line += '}';
     }
     line += "],\"pattern\":";
-    if (settings.scored) {
+    if (settings.scored && settings.peaks.empty()) {
         line += '[';
         for (std::size_t i = 0; i < settings.pattern.size(); ++i) {
             line += i == 0 ? "{\"offset\":" : ",{\"offset\":";
@@ -161,10 +161,45 @@ void append_json_settings(std::string& line, const masstools::IonRunSettings& se
     } else {
         line += "null";
     }
+    // Only with measured peaks, so that the settings of every other run read as before.
+    if (!settings.peaks.empty()) {
+        line += ",\"peaks\":[";
+        for (std::size_t i = 0; i < settings.peaks.size(); ++i) {
+            line += i == 0 ? "{\"mz\":" : ",{\"mz\":";
+            append_number(line, settings.peaks[i].mz);
+            line += ",\"intensity\":";
+            append_number(line, settings.peaks[i].intensity);
+            line += '}';
+        }
+        const masstools::ResolutionModel& model = settings.resolution;
+        if (model.fixed_fwhm > 0.0) {
+            line += "],\"resolution\":{\"fwhm\":";
+            append_number(line, model.fixed_fwhm);
+        } else {
+            line += "],\"resolution\":{\"resolving_power\":";
+            append_number(line, model.resolving_power);
+            line += ",\"reference_mz\":";
+            append_number(line, model.reference_mz);
+            line += ",\"analyzer\":\"";
+            line += analyser_name(model.analyser);
+            line += '"';
+        }
+        line += '}';
+    }
     line += ",\"order\":\"";
     line += masstools::order_name(settings.order);
     line += '"';
     append_json_ranges(line, settings.ranges);
+}
+
+const char* analyser_name(masstools::Analyser analyser)
+{
+    switch (analyser) {
+    case masstools::Analyser::orbitrap: return "orbitrap";
+    case masstools::Analyser::fticr: return "fticr";
+    case masstools::Analyser::tof: break;
+    }
+    return "tof";
 }
 
 const char* verdict_key(masstools::Exclusion exclusion)

@@ -37,6 +37,9 @@ void append_json_summary(std::string& line, bool list_candidates, const masstool
 // ,"tolerance":...,"ions":[...],"pattern":...,"order":...,"ranges":{...}
 void append_json_settings(std::string& line, const masstools::IonRunSettings& settings);
 
+// "tof", "orbitrap" or "fticr", as --analyzer takes it.
+const char* analyser_name(masstools::Analyser analyser);
+
 // The word the data formats give for each outcome of an explanation.
 const char* verdict_key(masstools::Exclusion exclusion);
 // "C 50 not in 0-41" for the first row outside its range.

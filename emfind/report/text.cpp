@@ -76,6 +76,34 @@ std::string pattern_text(const std::vector<masstools::RelativePeak>& peaks)
     return text;
 }
 
+// The measured peaks as given: "301.141:100, 302.1443:17.4".
+std::string peaks_text(const std::vector<masstools::MeasuredPeak>& peaks)
+{
+    std::string text;
+    for (const masstools::MeasuredPeak& peak : peaks) {
+        if (!text.empty())
+            text += ", ";
+        text += masstools::cli::shortest_text(peak.mz);
+        text += ':';
+        text += masstools::cli::shortest_text(peak.intensity);
+    }
+    return text;
+}
+
+// "R 60000 at m/z 200 (orbitrap)" or "FWHM 0.005 Da".
+std::string resolution_text(const masstools::ResolutionModel& model)
+{
+    using masstools::cli::shortest_text;
+    if (model.fixed_fwhm > 0.0)
+        return "FWHM " + shortest_text(model.fixed_fwhm) + " Da";
+    std::string text = "R " + shortest_text(model.resolving_power);
+    text += " at m/z " + shortest_text(model.reference_mz);
+    text += " (";
+    text += fields::analyser_name(model.analyser);
+    text += ')';
+    return text;
+}
+
 std::string tolerance_line(const masstools::Tolerance& tolerance)
 {
     return std::string(tolerance.unit == masstools::ToleranceUnit::ppm ? "Tol (ppm)\t" : "Tol (mmu)\t") +
@@ -157,8 +185,12 @@ public:
         std::fputs(tolerance_line(settings().tolerance).c_str(), out_);
         std::fprintf(out_, "Measured\t%.4f\n", measured);
         std::fprintf(out_, "Ion       \t%s\n", ion_list_text(settings().ions).c_str());
-        if (settings().scored)
+        if (!settings().peaks.empty()) {
+            std::fprintf(out_, "Peaks     \t%s\n", peaks_text(settings().peaks).c_str());
+            std::fprintf(out_, "Resolution\t%s\n", resolution_text(settings().resolution).c_str());
+        } else if (settings().scored) {
             std::fprintf(out_, "Pattern   \t%s\n", pattern_text(settings().pattern).c_str());
+        }
     }
 
     void candidate(const masstools::IonMatch& m) override

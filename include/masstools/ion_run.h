@@ -12,6 +12,8 @@
 #include "masstools/ion_search.h"
 #include "masstools/ion_types.h"
 #include "masstools/pattern_score.h"
+#include "masstools/peak_list.h"
+#include "masstools/resolution.h"
 
 namespace masstools {
 
@@ -20,10 +22,27 @@ struct IonRunSettings {
     ElementRanges ranges = default_ranges();
     Tolerance tolerance;
     std::vector<IonType> ions;          // searched in this order
-    bool scored = false;                // a measured pattern was given
+    bool scored = false;                // a measured pattern or measured peaks were given
     std::vector<RelativePeak> pattern;  // its peaks, M left out
+    // Measured peaks with their exact m/z: when there are any, each candidate's ion is
+    // centroided at this resolution and scored with exact_pattern_score instead.
+    std::vector<MeasuredPeak> peaks;
+    ResolutionModel resolution;
     CandidateOrder order = CandidateOrder::search;
 };
+
+// Peaks match their centroid within the run's tolerance, taken in ppm of the measured m/z;
+// a tolerance of 0 would match nothing, so it stands for this one.
+inline constexpr double DEFAULT_PEAK_TOLERANCE_PPM = 5.0;
+// Peaks pair with centroids up to this many tolerances away (ExactScoreOptions::match_factor):
+// measured m/z scatter, and one strong peak just outside the window must not sink the truth.
+inline constexpr double PEAK_MATCH_FACTOR = 3.0;
+double peak_tolerance_ppm(const Tolerance& tolerance, double measured_mz);
+
+// The exact score of the ion of molecule M against the settings' peaks; -1 when the ion
+// cannot be formed or its centroids cannot be computed.
+double exact_ion_score(const Composition& molecule, const IonType& ion, const IonRunSettings& settings,
+                       double measured_mz);
 
 // Receives the run of one m/z: begin, the candidates in the order they are listed, end.
 class IonRunSink {
@@ -53,7 +72,7 @@ struct IonRunResult {
 // Searches measured_mz as each ion type of settings in turn (options as for
 // find_compositions) and hands the merged list to sink: as it comes in the search order,
 // else held and ordered once every search is in. A score is computed for each candidate
-// when settings carry a pattern (-1 where none can be computed).
+// when settings carry a pattern or peaks (-1 where none can be computed).
 IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, IonRunSink& sink,
                             const SearchOptions& options = SearchOptions{});
 
@@ -61,7 +80,7 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
 struct IonExplanation {
     const IonType* ion = nullptr;  // one of the settings' ion types
     Explanation explanation;
-    double score = -1.0;  // against the settings' pattern; -1 without one or when none can be computed
+    double score = -1.0;  // against the settings' pattern or peaks; -1 without or when none can be computed
 };
 
 struct ExplainRunResult {

@@ -11,8 +11,10 @@
 //   z_int  = (m - t) / sigma,  sigma = 1 + 0.05 m percentage points (as pattern_score.h);
 // a measured peak that matched nothing has z_mass = 1 and z_int = m / sigma (its centroid
 // is missing: t = 0), and so has a centroid of at least expected_percent that no measured
-// peak matched, with z_int = t / 1 (m = 0). The score is exp(-mean(z_mass^2 + z_int^2) / 2)
-// over all these peaks:
+// peak matched, with z_int = t / 1 (m = 0). With a match_factor k above 1, peaks match
+// within k tolerances, z_mass goes on growing past 1, and an unmatched peak's z_mass is k:
+// a peak just outside the tolerance then costs a little more than one just inside, not
+// its whole intensity. The score is exp(-mean(z_mass^2 + z_int^2) / 2) over all these peaks:
 //   1     every peak at its computed m/z and intensity, none missing, none extra,
 //   0.61  each peak off by the whole tolerance (or by one sigma in intensity),
 //   0.37  each off by both,
@@ -64,6 +66,7 @@ std::string_view peak_list_error_text(PeakListError error);
 struct ExactScoreOptions {
     double tolerance_ppm = 5.0;
     double expected_percent = 1.0;  // a centroid this strong must have been measured
+    double match_factor = 1.0;      // at least 1: peaks match within this many tolerances
 };
 
 struct ExactScore {

@@ -14,11 +14,11 @@ ones the programs print.
 import math
 import numbers
 import operator
-from typing import Dict, List, Mapping, NamedTuple, Optional, Tuple, Union
+from typing import Dict, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
 
 from . import _core
 
-__all__ = ["Candidate", "SearchResult", "Peak", "find_compositions", "isotope_pattern",
+__all__ = ["Candidate", "SearchResult", "Peak", "find_compositions", "isotope_pattern", "ion_centroids",
            "ELEMENTS", "DEFAULT_RANGES", "MAX_ATOM_COUNT"]
 __version__ = _core.VERSION
 
@@ -39,7 +39,7 @@ class Candidate(NamedTuple):
     ion: Optional[str] = None            # the ion type that explains it, in ion searches
     neutral_mass: Optional[float] = None  # the mass of the molecule M, in ion searches
     deviation_ppm: Optional[float] = None  # measured minus calculated, ppm of the measured m/z
-    score: Optional[float] = None  # agreement with the measured pattern, 0 to 1, with pattern=
+    score: Optional[float] = None  # agreement with the measured pattern or peaks, 0 to 1
 
 
 class SearchResult(NamedTuple):
@@ -60,6 +60,12 @@ def _finite(name: str, value) -> float:
     if not math.isfinite(number):
         raise ValueError(f"{name}: {value!r} is not a finite number")
     return number
+
+
+def _text_or_number(name: str, value) -> Optional[str]:
+    if value is None or isinstance(value, str):
+        return value
+    return repr(_finite(name, value))
 
 
 def _ranges(given: Optional[Mapping[str, Union[int, Tuple[int, int]]]]) -> List[Tuple[int, int]]:
@@ -86,7 +92,11 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
                       ranges: Optional[Mapping[str, Union[int, Tuple[int, int]]]] = None,
                       charge: float = 0, ion: Optional[str] = None,
                       pattern: Optional[Union[str, Mapping[str, float]]] = None,
-                      sort: Optional[str] = None) -> SearchResult:
+                      sort: Optional[str] = None,
+                      peaks: Optional[Union[str, Sequence[Tuple[float, float]]]] = None,
+                      resolution: Optional[Union[str, float]] = None,
+                      analyzer: Optional[str] = None,
+                      fwhm: Optional[Union[str, float]] = None) -> SearchResult:
     """Every plausible composition whose mass lies within the tolerance of `mass` (u).
 
     The window is 5 mmu unless `tolerance_mmu` or `ppm` (of the measured mass) sets it.
@@ -101,7 +111,14 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
     `pattern` is the measured nominal isotope pattern, as emfind --pattern takes it:
     "M+1:12.1,M+2:4.8" or {"M+1": 12.1, "M+2": 4.8} (percent of M, or with "M" given,
     scaled to it); each candidate then carries its `score`. `sort` orders the candidates as
-    emfind --sort does: "search" (the default), "score" (needs `pattern`), "error" or "mass".
+    emfind --sort does: "search" (the default), "score" (needs `pattern` or `peaks`), "error"
+    or "mass".
+    `peaks` are measured peaks with their exact m/z, as emfind --peaks takes them:
+    "301.1410:100,302.1443:17.4" or [(301.1410, 100), (302.1443, 17.4)] (any intensity
+    unit). With them give `resolution` (R, or "R@mz": R at that m/z, at m/z 200 by default)
+    and `analyzer` ("tof", the default, "orbitrap" or "fticr"), or `fwhm` (Da): each
+    candidate's ion is centroided at that resolution and its `score` is the exact one of
+    emfind --peaks.
     """
     measured = _finite("mass", mass)
     if tolerance_mmu is not None and ppm is not None:
@@ -114,7 +131,21 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
         pattern = ",".join(f"{label}:{_finite(f'pattern[{label!r}]', value)!r}" for label, value in pattern.items())
     if sort is not None and not isinstance(sort, str):
         raise TypeError(f"sort must be a str, not {type(sort).__name__}")
-    if ion is not None or ppm is not None or pattern is not None or sort is not None:
+    if peaks is not None and not isinstance(peaks, str):
+        if isinstance(peaks, Mapping) or not isinstance(peaks, Sequence):
+            raise TypeError(f"peaks must be a str or a sequence of (mz, intensity), not {type(peaks).__name__}")
+        items = []
+        for k, pair in enumerate(peaks):
+            if isinstance(pair, str) or not isinstance(pair, Sequence) or len(pair) != 2:
+                raise TypeError(f"peaks[{k}] must be a pair (mz, intensity)")
+            items.append(f"{_finite(f'peaks[{k}] m/z', pair[0])!r}:{_finite(f'peaks[{k}] intensity', pair[1])!r}")
+        peaks = ",".join(items)
+    resolution = _text_or_number("resolution", resolution)
+    fwhm = _text_or_number("fwhm", fwhm)
+    if analyzer is not None and not isinstance(analyzer, str):
+        raise TypeError(f"analyzer must be a str, not {type(analyzer).__name__}")
+    if (ion is not None or ppm is not None or pattern is not None or sort is not None or peaks is not None
+            or resolution is not None or analyzer is not None or fwhm is not None):
         whole_charge = _finite("charge", charge)
         if whole_charge not in (-1.0, 0.0, 1.0):
             raise ValueError(f"charge: {charge!r}: give ion= for other charges")
@@ -122,7 +153,8 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
             raise ValueError(f"ppm: {ppm!r} is below 0")
         tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu) if ppm is None else float(ppm)
         rows, found, evaluated = _core.ion_search(measured, tolerance, ppm is not None, int(whole_charge),
-                                                  _ranges(ranges), ion or "", pattern, sort)
+                                                  _ranges(ranges), ion or "", pattern, sort,
+                                                  peaks, resolution, analyzer, fwhm)
         candidates = []
         for counts, mz, rdb, formula, ion_name, neutral, delta_mmu, delta_ppm, score in rows:
             present = {ELEMENTS[i]: n for i, n in enumerate(counts) if n > 0}
@@ -148,3 +180,20 @@ def isotope_pattern(formula: str, fractional: bool = False) -> List[Peak]:
     if not isinstance(formula, str):
         raise TypeError(f"formula must be a str, not {type(formula).__name__}")
     return [Peak(mass, abundance) for mass, abundance in _core.pattern(formula, bool(fractional))]
+
+
+def ion_centroids(formula: str, ion: str = "[M+H]+", *, resolution: Optional[Union[str, float]] = None,
+                  analyzer: Optional[str] = None,
+                  fwhm: Optional[Union[str, float]] = None) -> List[Tuple[float, float]]:
+    """The centroided isotope pattern of the ion of `formula` (the finder's symbols, as
+    Candidate.formula) at a resolution, as find_compositions(peaks=...) computes it for each
+    candidate: [(m/z, percent of the strongest centroid)], ascending m/z, down to 0.01 %.
+    `resolution`, `analyzer` and `fwhm` as for find_compositions.
+    """
+    for name, value in (("formula", formula), ("ion", ion)):
+        if not isinstance(value, str):
+            raise TypeError(f"{name} must be a str, not {type(value).__name__}")
+    if analyzer is not None and not isinstance(analyzer, str):
+        raise TypeError(f"analyzer must be a str, not {type(analyzer).__name__}")
+    return [tuple(c) for c in _core.ion_centroids(formula, ion, _text_or_number("resolution", resolution), analyzer,
+                                                  _text_or_number("fwhm", fwhm))]

@@ -1,15 +1,46 @@
 #include "masstools/ion_run.h"
 
+#include <cmath>
+
+#include "masstools/fine_structure.h"
 #include "masstools/messages.h"
 
 namespace masstools {
 
+double peak_tolerance_ppm(const Tolerance& tolerance, double measured_mz)
+{
+    const double ppm = tolerance.unit == ToleranceUnit::ppm ? tolerance.value
+                                                             : tolerance.value * 1e3 / measured_mz;
+    return std::isfinite(ppm) && ppm > 0.0 ? ppm : DEFAULT_PEAK_TOLERANCE_PPM;
+}
+
+double exact_ion_score(const Composition& molecule, const IonType& ion, const IonRunSettings& settings,
+                       double measured_mz)
+{
+    const std::optional<ElementCounts> atoms = ion_atoms(molecule, ion);
+    if (!atoms)
+        return -1.0;
+    // Only the built-in elements and their labels reach a candidate: one constant table serves all.
+    static const ElementTable table;
+    CentroidOptions options;
+    options.charge = ion.charge;
+    const CentroidPattern pattern = centroid_pattern(atoms_formula(*atoms), table, settings.resolution, options);
+    if (pattern.error != FineError::none)
+        return -1.0;
+    ExactScoreOptions score_options;
+    score_options.tolerance_ppm = peak_tolerance_ppm(settings.tolerance, measured_mz);
+    score_options.match_factor = PEAK_MATCH_FACTOR;
+    return exact_pattern_score(pattern.centroids, settings.peaks, score_options).score;
+}
+
 namespace {
 
-double score_of(const Composition& counts, const IonType& ion, const IonRunSettings& settings)
+double score_of(const Composition& counts, const IonType& ion, const IonRunSettings& settings, double measured_mz)
 {
     if (!settings.scored)
         return -1.0;
+    if (!settings.peaks.empty())
+        return exact_ion_score(counts, ion, settings, measured_mz);
     const PatternScoreResult s = pattern_score(counts, ion, settings.pattern);
     return s.error == PatternScoreError::none ? s.score : -1.0;
 }
@@ -28,7 +59,7 @@ public:
             return;
         IonMatch match{c.counts, search.ion, search.measured_mz, c.neutral_mass, c.rdb,
                        c.mz,     c.error_mmu, c.error_ppm,      -1.0};
-        match.score = score_of(match.counts, *match.ion, settings_);
+        match.score = score_of(match.counts, *match.ion, settings_, search.measured_mz);
         if (holding())
             held.push_back(match);
         else
@@ -100,7 +131,7 @@ ExplainRunResult explain_formula(const Composition& formula, const IonRunSetting
             result.parts.clear();
             return result;
         }
-        result.parts.push_back(IonExplanation{&ion, r.explanation, score_of(formula, ion, settings)});
+        result.parts.push_back(IonExplanation{&ion, r.explanation, score_of(formula, ion, settings, measured_mz)});
     }
     return result;
 }

@@ -178,6 +178,7 @@ ExactScore exact_pattern_score(const std::vector<Centroid>& computed, const std:
         measured_top = std::max(measured_top, p.intensity);
     if (!(computed_top > 0.0) || !(measured_top > 0.0) || !(options.tolerance_ppm > 0.0))
         return result;
+    const double factor = options.match_factor > 1.0 ? options.match_factor : 1.0;  // NaN too
     auto sigma = [](double percent) { return 1.0 + 0.05 * percent; };
 
     // Strongest measured peaks choose first; ties keep the list's order.
@@ -196,12 +197,12 @@ ExactScore exact_pattern_score(const std::vector<Centroid>& computed, const std:
         double best_distance = std::numeric_limits<double>::infinity();
         for (std::size_t c = 0; c < computed.size(); ++c) {
             const double distance = std::fabs(peak.mz - computed[c].mz);
-            if (!taken[c] && distance <= window && distance < best_distance) {
+            if (!taken[c] && distance <= factor * window && distance < best_distance) {
                 best = c;
                 best_distance = distance;
             }
         }
-        double z_mass = 1.0, z_int = m / sigma(m);
+        double z_mass = factor, z_int = m / sigma(m);
         if (best < computed.size()) {
             taken[best] = true;
             ++result.matched;
@@ -221,7 +222,7 @@ ExactScore exact_pattern_score(const std::vector<Centroid>& computed, const std:
         if (taken[c] || t < options.expected_percent)
             continue;
         ++result.missing;
-        sum += 1.0 + t * t;
+        sum += factor * factor + t * t;
         ++terms;
     }
     result.rms_ppm = result.matched > 0 ? std::sqrt(ppm_squares / static_cast<double>(result.matched)) : 0.0;

@@ -163,6 +163,18 @@ SCORED_SEARCHES = [
      dict(mass=300.1, pattern={"M+1": 17, "M+2": 5.5}, sort="error", ranges={"S": (0, 2)})),
     (["--sort=mass", "-p", "-m", "181.0707"], dict(mass=181.0707, sort="mass", charge=+1)),
     (["--pattern=M:5000,M+1:600", "-m", "180.0634"], dict(mass=180.0634, pattern="M:5000,M+1:600")),
+    # Exact peaks at a resolution, as a list or as pairs.
+    (["--ion=[M+H]+", "--ppm=5", "-S0-2", "-P0-1", "--peaks=301.14344:100,302.14684:20.6,303.14951:2.8",
+      "--resolution=60000", "--analyzer=orbitrap", "--sort=score", "-m", "301.14344"],
+     dict(mass=301.14344, ppm=5, ion="[M+H]+", ranges={"S": (0, 2), "P": (0, 1)},
+          peaks=[(301.14344, 100), (302.14684, 20.6), (303.14951, 2.8)], resolution=60000, analyzer="orbitrap",
+          sort="score")),
+    (["--ion=[M+H]+,[M+Na]+", "--peaks=217.0696:100,218.0727:9.9", "--resolution=120000@400", "--analyzer=fticr",
+      "-m", "217.0696"],
+     dict(mass=217.0696, ion="[M+H]+,[M+Na]+", peaks="217.0696:100,218.0727:9.9", resolution="120000@400",
+          analyzer="fticr")),
+    (["--peaks=195.0877:100,196.0907:10.5", "--fwhm=0.004", "-t", "2", "-p", "-m", "195.0877"],
+     dict(mass=195.0877, tolerance_mmu=2, charge=+1, peaks="195.0877:100,196.0907:10.5", fwhm=0.004)),
 ]
 
 
@@ -181,6 +193,12 @@ def test_scored_search_equals_emfind_json(program, args, call):
     (["--pattern=", "-m", "180"], dict(mass=180, pattern="")),
     (["--pattern=M+1:x", "-m", "180"], dict(mass=180, pattern="M+1:x")),
     (["--sort=size", "-m", "180"], dict(mass=180, sort="size")),
+    (["--peaks=301:x", "--resolution=60000", "-m", "301"], dict(mass=301, peaks="301:x", resolution=60000)),
+    (["--peaks=301:0", "--resolution=60000", "-m", "301"], dict(mass=301, peaks="301:0", resolution=60000)),
+    (["--peaks=301:100", "--resolution=0", "-m", "301"], dict(mass=301, peaks="301:100", resolution=0)),
+    (["--peaks=301:100", "--resolution=60000", "--analyzer=sector", "-m", "301"],
+     dict(mass=301, peaks="301:100", resolution=60000, analyzer="sector")),
+    (["--peaks=301:100", "--fwhm=-1", "-m", "301"], dict(mass=301, peaks="301:100", fwhm=-1)),
 ])
 def test_refused_pattern_or_order_has_the_message_of_emfind(program, args, call):
     result = program("emfind", *args)

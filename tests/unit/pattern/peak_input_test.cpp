@@ -251,6 +251,27 @@ TEST(ExactScore, LowersForEveryDisagreement)
     }
     EXPECT_EQ(exact_pattern_score({}, own).score, 0.0);
     EXPECT_EQ(exact_pattern_score(pattern.centroids, {}).score, 0.0);
+
+    // With a match factor, a peak past the tolerance still matches and costs by its distance:
+    // the score falls smoothly instead of dropping to 0 at the window's edge.
+    const struct {
+        const char* name;
+        Peaks measured;
+        double factor;
+        double score;  // exp(-z_mass^2 / 2) with every peak shifted alike, or 0
+        std::size_t matched;
+    } factored[] = {
+        {"inside the window", shifted(2.0), 3.0, std::exp(-0.5 * 0.4 * 0.4), own.size()},
+        {"just outside it", shifted(6.0), 3.0, std::exp(-0.5 * 1.2 * 1.2), own.size()},
+        {"outside three windows", shifted(16.0), 3.0, 0.0, 0},
+        {"below 1 counts as 1", shifted(6.0), 0.5, 0.0, 0},
+        {"NaN counts as 1", shifted(6.0), std::nan(""), 0.0, 0},
+    };
+    for (const auto& c : factored) {
+        const ExactScore s = exact_pattern_score(pattern.centroids, c.measured, {5.0, 0.5, c.factor});
+        EXPECT_NEAR(s.score, c.score, 1e-4) << c.name;  // z_mass is relative to the shifted m/z
+        EXPECT_EQ(s.matched, c.matched) << c.name;
+    }
 }
 
 }  // namespace
