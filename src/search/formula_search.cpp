@@ -16,6 +16,9 @@
 // that can give a whole RDB.
 #include "masstools/formula_search.h"
 
+#include "search/block_table.h"
+#include "search/mass_order.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -26,7 +29,9 @@ namespace masstools {
 
 namespace {
 
-constexpr std::uint64_t TABLE_ENTRIES = 1u << 20;
+using detail::TableVector;
+
+constexpr std::uint64_t TABLE_ENTRIES = 1u << 22;
 constexpr double TABLE_FLOOR = 4096.0;
 
 struct Level {
@@ -40,10 +45,10 @@ struct Level {
 // significant), with an index of equal mass cells: first[c] is the first entry at or above
 // the cell's lower end.
 struct Table {
-    std::vector<double> mass;  // summed over the levels in their order: for the lookup only
-    std::vector<int> counts;   // width per entry
-    std::vector<std::int64_t> rdb;  // the entry's part of 2 * RDB
-    std::vector<std::uint32_t> first;
+    TableVector<double> mass;  // summed over the levels in their order: for the lookup only
+    TableVector<int> counts;   // width per entry
+    TableVector<std::int64_t> rdb;  // the entry's part of 2 * RDB
+    TableVector<std::uint32_t> first;
     double low = 0.0;
     double per_mass = 0.0;  // cells per u
 
@@ -110,10 +115,15 @@ struct Walk {
         const std::size_t width = inner.size();
         for (std::size_t at = t.first_at_or_above(request.lower - base - margin); at < t.mass.size() && t.mass[at] <= to;
              ++at) {
+            // Most entries a lookup finds fail the RDB test: they are dropped before their
+            // counts are written.
+            const std::int64_t all = twice + t.rdb[at];
+            if (!rdb_passes(all, request.rdb))
+                continue;
             const int* c = &t.counts[at * width];
             for (std::size_t k = 0; k < width; ++k)
                 counts[inner[k].entry] = c[k];
-            evaluate(base + t.mass[at], twice + t.rdb[at]);
+            evaluate(base + t.mass[at], all);
         }
     }
 
@@ -144,43 +154,81 @@ struct Walk {
     }
 };
 
-struct Built {
-    double mass;
-    std::uint32_t index;
-    std::int64_t rdb;
+// The compositions of the table's levels in the order built: ascending counts, the first
+// level most significant.
+struct Part {
+    TableVector<double> mass;
+    TableVector<std::int64_t> rdb;
+    TableVector<int> counts;  // width per entry
+};
+
+// Every composition of the levels from k on whose mass, added to `mass`, stays at or below
+// `to`: a loop stops at the first count past it, so the build does not visit the product of
+// the ranges. Masses are summed over the levels in their order.
+struct Enumerate {
+    const std::vector<Level>& levels;
+    const std::vector<std::int64_t>& steps;
+    double from;
+    double to;
+    bool by_parity;
+    Part* parts;
+    std::vector<int> counts;
+    double low;
+    double high;
+
+    void run(std::size_t k, double mass, std::int64_t twice)
+    {
+        const Level& l = levels[k];
+        const bool last = k + 1 == levels.size();
+        for (long long n = l.lo; n <= l.hi; ++n) {
+            const double m = mass + static_cast<double>(n) * l.mass;
+            if (m > to)
+                break;
+            counts[k] = static_cast<int>(n);
+            if (!last) {
+                run(k + 1, m, twice + n * steps[k]);
+            } else if (m >= from) {
+                const std::int64_t all = twice + n * steps[k];
+                Part& p = parts[by_parity ? static_cast<std::size_t>(all & 1) : 0];
+                p.mass.push_back(m);
+                p.rdb.push_back(all);
+                for (const int c : counts)
+                    p.counts.push_back(c);
+                low = std::min(low, m);
+                high = std::max(high, m);
+            }
+        }
+    }
 };
 
 // Sorts one part of the table and indexes it.
-void fill(Table& t, std::vector<Built>& entries, const std::vector<Level>& inner, const std::vector<std::uint32_t>& strides)
+void fill(Table& t, const Part& part, std::size_t width)
 {
-    std::sort(entries.begin(), entries.end(),
-              [](const Built& x, const Built& y) { return x.mass < y.mass || (x.mass == y.mass && x.index < y.index); });
-    const std::size_t width = inner.size();
-    t.mass.resize(entries.size());
-    t.rdb.resize(entries.size());
-    t.counts.resize(entries.size() * width);
-    for (std::size_t at = 0; at < entries.size(); ++at) {
-        t.mass[at] = entries[at].mass;
-        t.rdb[at] = entries[at].rdb;
-        std::uint32_t rest = entries[at].index;
-        for (std::size_t k = 0; k < width; ++k) {
-            t.counts[at * width + k] = static_cast<int>(inner[k].lo + rest / strides[k]);
-            rest %= strides[k];
-        }
+    const TableVector<std::uint32_t> order = detail::mass_order(part.mass);
+    const std::size_t size = order.size();
+    t.mass.resize(size);
+    t.rdb.resize(size);
+    t.counts.resize(size * width);
+    for (std::size_t at = 0; at < size; ++at) {
+        const std::uint32_t i = order[at];
+        t.mass[at] = part.mass[i];
+        t.rdb[at] = part.rdb[i];
+        std::copy_n(part.counts.begin() + static_cast<std::ptrdiff_t>(i * width), width,
+                    t.counts.begin() + static_cast<std::ptrdiff_t>(at * width));
     }
-    if (entries.empty()) {
+    if (size == 0) {
         t.first.assign(1, 0);
         return;
     }
     t.low = t.mass.front();
     const double span = t.mass.back() - t.low;
-    const std::size_t cells = entries.size();
+    const std::size_t cells = size;
     t.per_mass = span > 0.0 ? static_cast<double>(cells) / span : 0.0;
     t.first.assign(cells + 1, 0);
     std::size_t at = 0;
     for (std::size_t c = 0; c <= cells; ++c) {
         const double start = t.low + static_cast<double>(c) / t.per_mass;
-        while (at < entries.size() && t.mass[at] < start)
+        while (at < size && t.mass[at] < start)
             ++at;
         t.first[c] = static_cast<std::uint32_t>(at);
     }
@@ -264,35 +312,21 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
     }
     double table_min = 0.0, table_max = 0.0;
     if (!w.inner.empty()) {
-        std::vector<std::uint32_t> strides(w.inner.size(), 1);
-        for (std::size_t k = w.inner.size() - 1; k > 0; --k)
-            strides[k - 1] = strides[k] * static_cast<std::uint32_t>(w.inner[k].hi - w.inner[k].lo + 1);
         const double keep_from = request.lower - outer_max - w.margin;
         const double keep_to = request.upper - outer_min + w.margin;
         w.by_parity = request.rdb == RdbMode::integer;
-        std::vector<Built> parts[2];
-        table_min = keep_to;
-        table_max = keep_from;
-        for (std::uint32_t index = 0; index < entries; ++index) {
-            double mass = 0.0;
-            std::int64_t twice = 0;
-            std::uint32_t rest = index;
-            for (std::size_t k = 0; k < w.inner.size(); ++k) {
-                const long long n = w.inner[k].lo + rest / strides[k];
-                rest %= strides[k];
-                mass += static_cast<double>(n) * w.inner[k].mass;
-                twice += n * (a[w.inner[k].entry].element.valence - 2);
-            }
-            if (mass >= keep_from && mass <= keep_to) {
-                parts[w.by_parity ? static_cast<std::size_t>(twice & 1) : 0].push_back(Built{mass, index, twice});
-                table_min = std::min(table_min, mass);
-                table_max = std::max(table_max, mass);
-            }
-        }
-        if (parts[0].empty() && parts[1].empty())
+        std::vector<std::int64_t> steps(w.inner.size());
+        for (std::size_t k = 0; k < w.inner.size(); ++k)
+            steps[k] = a[w.inner[k].entry].element.valence - 2;
+        Part parts[2];
+        Enumerate e{w.inner, steps, keep_from, keep_to, w.by_parity, parts, std::vector<int>(w.inner.size()), keep_to, keep_from};
+        e.run(0, 0.0, 0);
+        table_min = e.low;
+        table_max = e.high;
+        if (parts[0].mass.empty() && parts[1].mass.empty())
             return w.result;
-        fill(w.tables[0], parts[0], w.inner, strides);
-        fill(w.tables[1], parts[1], w.inner, strides);
+        fill(w.tables[0], parts[0], w.inner.size());
+        fill(w.tables[1], parts[1], w.inner.size());
     }
     w.rest_min.assign(w.outer.size() + 1, table_min);
     w.rest_max.assign(w.outer.size() + 1, table_max);
