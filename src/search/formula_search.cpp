@@ -2,14 +2,15 @@
 // over the counts for which the mass so far plus the lightest and the heaviest the inner
 // elements can still add reaches the window, so a branch that cannot reach it is never
 // entered, whatever the ranges; the innermost loop's bounds are then a division. The few
-// lightest elements (H, C, D, 13C in an organic alphabet) are not walked: a table of their
+// lightest elements (H, C, D, 13C, N in an organic alphabet) are not walked: a table of their
 // sums, sorted by mass, is built once per search, and each outer composition finds its
 // matches by a binary search and a scan over exactly the entries inside the window. So the
 // work is the outer compositions that reach the window (few, as the heavy elements' counts
-// are small) plus the candidates themselves, instead of the product of the ranges. The table
-// takes the lightest elements while it stays smaller than the outer loops' combinations (and
-// than TABLE_ENTRIES, 2^20: some 36 MB, which took 16 elements at 600 u from 13 s to 4 s
-// against 2^18): a larger table costs more to build and sort than it saves. A lookup
+// are small) plus the candidates themselves, instead of the product of the ranges. Which
+// levels go to the table is planned per search (plan_split): compositions counted on a mass
+// grid estimate the walk's steps and the table's entries for each split, and the cheapest
+// wins, up to TABLE_ENTRIES. The table is built by loops bounded by the window's upper end
+// and ordered by a radix sort (mass_order.h). A lookup
 // is one cell of an index over the table's mass range and a short scan, not a binary search
 // (which took half the time of the 14 rows at 600 u). With the integer RDB test the table is
 // split by the parity of its part of 2 * RDB, and each outer composition reads only the half
@@ -31,8 +32,15 @@ namespace {
 
 using detail::TableVector;
 
-constexpr std::uint64_t TABLE_ENTRIES = 1u << 22;
-constexpr double TABLE_FLOOR = 4096.0;
+// At most this many table entries, some 40 bytes each with four levels: 16 elements at 900 u
+// need 5.9 million to keep N out of the walk.
+constexpr double TABLE_ENTRIES = 1u << 23;
+// What building one table entry costs against one step of the walk; measured on the 14
+// classic rows and 16 elements at 600 u (an entry is enumerated, sorted and copied once, a
+// step is a loop iteration and, at the last level, a lookup).
+constexpr double ENTRY_COST = 4.0;
+// Bins of the mass grid on which the plan counts compositions.
+constexpr std::size_t PLAN_BINS = 1024;
 
 struct Level {
     std::size_t entry;  // alphabet position
@@ -234,6 +242,85 @@ void fill(Table& t, const Part& part, std::size_t width)
     }
 }
 
+
+// Where the levels split into the walk (before) and the table (from there on). On a grid of
+// masses it counts, for each split, the walk's steps (the compositions of the outer levels
+// that can still reach the window with what the rest adds) and the table's entries (the
+// inner compositions no heavier than the window), and takes the cheapest within
+// TABLE_ENTRIES. Only the time depends on it, never a result.
+std::size_t plan_split(const std::vector<Level>& levels, double lower, double upper)
+{
+    const std::size_t n = levels.size();
+    if (!(upper > 0.0))
+        return n;
+    const double bin = upper / static_cast<double>(PLAN_BINS);
+    const std::size_t top = PLAN_BINS + n;  // rounding adds at most half a bin per level
+    std::vector<std::size_t> shift;
+    auto grow = [&](const std::vector<double>& from, const Level& l) {
+        shift.clear();
+        for (long long c = l.lo; c <= l.hi; ++c) {
+            const double at = std::round(static_cast<double>(c) * l.mass / bin);
+            if (at > static_cast<double>(top))
+                break;
+            shift.push_back(static_cast<std::size_t>(at));
+        }
+        std::vector<double> to(top + 1, 0.0);
+        for (std::size_t b = 0; b <= top; ++b) {
+            if (from[b] == 0.0)
+                continue;
+            for (const std::size_t k : shift) {
+                if (b + k > top)
+                    break;
+                to[b + k] += from[b];
+            }
+        }
+        return to;
+    };
+    // rest_min[d], rest_max[d]: what levels d.. add at least and at most.
+    std::vector<double> rest_min(n + 1, 0.0), rest_max(n + 1, 0.0);
+    for (std::size_t d = n; d > 0; --d) {
+        rest_min[d - 1] = rest_min[d] + static_cast<double>(levels[d - 1].lo) * levels[d - 1].mass;
+        rest_max[d - 1] = rest_max[d] + static_cast<double>(levels[d - 1].hi) * levels[d - 1].mass;
+    }
+    auto total = [&](const std::vector<double>& v, double from, double to) {
+        double sum = 0.0;
+        const double first = std::max(0.0, std::floor(from / bin) - static_cast<double>(n));
+        const double last = std::min(static_cast<double>(top), std::ceil(to / bin) + static_cast<double>(n));
+        for (double b = first; b <= last; ++b)
+            sum += v[static_cast<std::size_t>(b)];
+        return sum;
+    };
+    // steps[s]: the walk's steps with the table from level s on.
+    std::vector<double> steps(n + 1, 0.0);
+    std::vector<double> prefix(top + 1, 0.0);
+    prefix[0] = 1.0;
+    double walked = 0.0;
+    for (std::size_t d = 0; d < n; ++d) {
+        prefix = grow(prefix, levels[d]);
+        // Reaching the window from here needs at most what levels d+1.. add; the table's
+        // part counts among those.
+        walked += total(prefix, lower - rest_max[d + 1], upper - rest_min[d + 1]);
+        steps[d + 1] = walked;
+    }
+    std::vector<double> suffix(top + 1, 0.0);
+    suffix[0] = 1.0;
+    std::size_t best = n;
+    double best_cost = steps[n];
+    for (std::size_t s = n; s > 0; --s) {
+        suffix = grow(suffix, levels[s - 1]);
+        const double entries = total(suffix, 0.0, upper - rest_min[0] + rest_min[s - 1]);
+        // A larger table only costs more from here.
+        if (entries > TABLE_ENTRIES || ENTRY_COST * entries >= best_cost)
+            break;
+        const double cost = steps[s - 1] + ENTRY_COST * entries;
+        if (cost < best_cost) {
+            best_cost = cost;
+            best = s - 1;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 FormulaSearchError check_formula_request(const FormulaSearchRequest& request)
@@ -283,21 +370,7 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
     }
     std::stable_sort(levels.begin(), levels.end(), [](const Level& x, const Level& y) { return x.mass > y.mass; });
 
-    std::vector<double> outer_product(levels.size() + 1, 1.0);
-    for (std::size_t k = 0; k < levels.size(); ++k)
-        outer_product[k + 1] = outer_product[k] * static_cast<double>(levels[k].hi - levels[k].lo + 1);
-    std::size_t split = levels.size();
-    std::uint64_t entries = 1;
-    while (split > 0) {
-        const std::uint64_t width = static_cast<std::uint64_t>(levels[split - 1].hi - levels[split - 1].lo + 1);
-        const double size = static_cast<double>(entries * width);
-        if (entries * width > TABLE_ENTRIES || (size > TABLE_FLOOR && size > outer_product[split - 1]))
-            break;
-        entries *= width;
-        --split;
-    }
-    if (entries < 2)
-        split = levels.size();
+    const std::size_t split = plan_split(levels, request.lower - w.margin, request.upper + w.margin);
     w.outer.assign(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(split));
     w.inner.assign(levels.begin() + static_cast<std::ptrdiff_t>(split), levels.end());
 
