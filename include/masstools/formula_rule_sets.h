@@ -4,6 +4,7 @@
 // the first rule that fails, so an explanation can name it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include <optional>
@@ -94,6 +95,13 @@ private:
     std::span<const AlphabetEntry> alphabet_;
     RuleTable table_;
     std::vector<std::int8_t> slot_;  // per alphabet entry: the rule element it counts as, or -1
+    // The same, read per composition: only the entries that count, and every valence.
+    struct Counted {
+        std::size_t entry;
+        std::size_t slot;
+    };
+    std::vector<Counted> counted_;
+    std::vector<int> valence_;
 };
 
 }  // namespace masstools

@@ -154,9 +154,18 @@ struct Walk {
         if (room < static_cast<double>(hi))
             hi = room < static_cast<double>(lo) ? lo - 1 : static_cast<long long>(std::floor(room));
         const std::int64_t step = request.alphabet[l.entry].element.valence - 2;
-        for (long long n = lo; n <= hi; ++n) {
-            counts[l.entry] = static_cast<int>(n);
-            walk(d + 1, base + static_cast<double>(n) * l.mass, twice + n * step);
+        if (d + 1 == outer.size() && !inner.empty()) {
+            // The last outer loop looks up the table itself: most lookups find nothing, and
+            // a call less per lookup shows.
+            for (long long n = lo; n <= hi; ++n) {
+                counts[l.entry] = static_cast<int>(n);
+                settle_from_table(base + static_cast<double>(n) * l.mass, twice + n * step);
+            }
+        } else {
+            for (long long n = lo; n <= hi; ++n) {
+                counts[l.entry] = static_cast<int>(n);
+                walk(d + 1, base + static_cast<double>(n) * l.mass, twice + n * step);
+            }
         }
         counts[l.entry] = static_cast<int>(l.lo);
     }
