@@ -28,7 +28,19 @@ std::string_view rdb_mode_name(RdbMode mode);
 
 // Twice the RDB of the neutral molecule, 2 + sum(n * (valence - 2)): whole, so exact.
 std::int64_t twice_rdb(std::span<const AlphabetEntry> alphabet, std::span<const int> counts);
-bool rdb_passes(std::int64_t twice_rdb, RdbMode mode);
+// Inline: the formula search tests it once per entry a table lookup finds.
+inline bool rdb_passes(std::int64_t twice_rdb, RdbMode mode)
+{
+    switch (mode) {
+    case RdbMode::integer:
+        return twice_rdb >= 0 && twice_rdb % 2 == 0;
+    case RdbMode::half:
+        return twice_rdb >= 0;
+    case RdbMode::any:
+        break;
+    }
+    return true;
+}
 
 // The name of the first rule of the set that the composition fails ("H/C", "SENIOR ii",
 // "N O P S > 1"), or an empty view when it passes them all. counts[i] belongs to

@@ -232,19 +232,6 @@ std::int64_t twice_rdb(std::span<const AlphabetEntry> alphabet, std::span<const 
     return x;
 }
 
-bool rdb_passes(std::int64_t twice, RdbMode mode)
-{
-    switch (mode) {
-    case RdbMode::integer:
-        return twice >= 0 && twice % 2 == 0;
-    case RdbMode::half:
-        return twice >= 0;
-    case RdbMode::any:
-        break;
-    }
-    return true;
-}
-
 namespace {
 
 struct Named {
