@@ -407,8 +407,11 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         table_max = e.high;
         if (parts[0].mass.empty() && parts[1].mass.empty())
             return w.result;
-        fill(w.tables[0], parts[0], w.inner.size());
-        fill(w.tables[1], parts[1], w.inner.size());
+        // Each part is let go once sorted into its table: a large table is hundreds of MB.
+        for (std::size_t k = 0; k < 2; ++k) {
+            fill(w.tables[k], parts[k], w.inner.size());
+            parts[k] = Part{};
+        }
     }
     w.rest_min.assign(w.outer.size() + 1, table_min);
     w.rest_max.assign(w.outer.size() + 1, table_max);
