@@ -24,6 +24,7 @@
 #include <cmath>
 #include <numeric>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace masstools {
@@ -83,6 +84,10 @@ struct Walk {
     std::vector<Level> inner;  // settled from the tables
     std::vector<double> rest_min;  // what the levels from d on (and the table) add at least
     std::vector<double> rest_max;
+    // The most the levels from d on (and the table) add to 2 * RDB: a branch that cannot
+    // reach 0 holds no composition the RDB test passes, so nothing in it is evaluated.
+    std::vector<std::int64_t> rest_twice;
+    bool tests_rdb = false;  // the RDB test needs 2 * RDB >= 0
     Table tables[2];  // by parity of the RDB part with the integer test; else only the first
     bool by_parity = false;
     std::vector<int> counts;
@@ -118,6 +123,8 @@ struct Walk {
 
     void settle_from_table(double base, std::int64_t twice)
     {
+        if (tests_rdb && twice + rest_twice.back() < 0)
+            return;
         const Table& t = tables[by_parity ? static_cast<std::size_t>(twice & 1) : 0];
         const double to = request.upper - base + margin;
         const std::size_t width = inner.size();
@@ -137,6 +144,8 @@ struct Walk {
 
     void walk(std::size_t d, double base, std::int64_t twice)
     {
+        if (tests_rdb && twice + rest_twice[d] < 0)
+            return;
         if (d == outer.size()) {
             if (inner.empty())
                 evaluate(base, twice);
@@ -189,9 +198,11 @@ struct Enumerate {
     double to;
     bool by_parity;
     Part* parts;
+    std::int64_t least_twice;  // entries below it cannot pass the RDB test whatever the walk adds
     std::vector<int> counts;
     double low;
     double high;
+    std::int64_t most_twice = std::numeric_limits<std::int64_t>::min();
 
     void run(std::size_t k, double mass, std::int64_t twice)
     {
@@ -204,8 +215,9 @@ struct Enumerate {
             counts[k] = static_cast<int>(n);
             if (!last) {
                 run(k + 1, m, twice + n * steps[k]);
-            } else if (m >= from) {
+            } else if (m >= from && twice + n * steps[k] >= least_twice) {
                 const std::int64_t all = twice + n * steps[k];
+                most_twice = std::max(most_twice, all);
                 Part& p = parts[by_parity ? static_cast<std::size_t>(all & 1) : 0];
                 p.mass.push_back(m);
                 p.rdb.push_back(all);
@@ -353,7 +365,7 @@ FormulaSearchError check_formula_request(const FormulaSearchRequest& request)
 
 FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSink& sink)
 {
-    Walk w{request, sink, RuleChecker(request.rules, request.alphabet), {}, {}, {}, {}, {}, false, {}, 0.0, {}};
+    Walk w{request, sink, RuleChecker(request.rules, request.alphabet), {}, {}, {}, {}, {}, false, {}, false, {}, 0.0, {}};
     w.result.error = check_formula_request(request);
     if (w.result.error != FormulaSearchError::none || request.lower > request.upper)
         return w.result;
@@ -392,7 +404,17 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         outer_min += static_cast<double>(l.lo) * l.mass;
         outer_max += static_cast<double>(l.hi) * l.mass;
     }
+    // The most 2 * RDB the outer levels reach, from the 2 the walk starts with.
+    auto most_of = [&](const Level& l) {
+        const std::int64_t step = a[l.entry].element.valence - 2;
+        return std::max(l.lo * step, l.hi * step);
+    };
+    w.tests_rdb = request.rdb != RdbMode::any;
+    std::int64_t outer_twice_max = 2;
+    for (const Level& l : w.outer)
+        outer_twice_max += most_of(l);
     double table_min = 0.0, table_max = 0.0;
+    std::int64_t table_twice = 0;
     if (!w.inner.empty()) {
         const double keep_from = request.lower - outer_max - w.margin;
         const double keep_to = request.upper - outer_min + w.margin;
@@ -401,10 +423,14 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         for (std::size_t k = 0; k < w.inner.size(); ++k)
             steps[k] = a[w.inner[k].entry].element.valence - 2;
         Part parts[2];
-        Enumerate e{w.inner, steps, keep_from, keep_to, w.by_parity, parts, std::vector<int>(w.inner.size()), keep_to, keep_from};
+        const std::int64_t least_twice =
+            w.tests_rdb ? -outer_twice_max : std::numeric_limits<std::int64_t>::min();
+        Enumerate e{w.inner, steps, keep_from, keep_to, w.by_parity, parts, least_twice, std::vector<int>(w.inner.size()),
+                    keep_to, keep_from};
         e.run(0, 0.0, 0);
         table_min = e.low;
         table_max = e.high;
+        table_twice = e.most_twice;
         if (parts[0].mass.empty() && parts[1].mass.empty())
             return w.result;
         // Each part is let go once sorted into its table: a large table is hundreds of MB.
@@ -419,6 +445,9 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         w.rest_min[d - 1] = w.rest_min[d] + static_cast<double>(w.outer[d - 1].lo) * w.outer[d - 1].mass;
         w.rest_max[d - 1] = w.rest_max[d] + static_cast<double>(w.outer[d - 1].hi) * w.outer[d - 1].mass;
     }
+    w.rest_twice.assign(w.outer.size() + 1, table_twice);
+    for (std::size_t d = w.outer.size(); d > 0; --d)
+        w.rest_twice[d - 1] = w.rest_twice[d] + most_of(w.outer[d - 1]);
     w.walk(0, 0.0, 2);
     return w.result;
 }
