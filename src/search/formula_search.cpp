@@ -14,7 +14,8 @@
 // is one cell of an index over the table's mass range and a short scan, not a binary search
 // (which took half the time of the 14 rows at 600 u). With the integer RDB test the table is
 // split by the parity of its part of 2 * RDB, and each outer composition reads only the half
-// that can give a whole RDB.
+// that can give a whole RDB. With a test that needs 2 * RDB >= 0, branches and table entries
+// that cannot reach it are left out: they hold nothing that would be evaluated.
 #include "masstools/formula_search.h"
 
 #include "search/block_table.h"
