@@ -4,6 +4,7 @@
 // the first rule that fails, so an explanation can name it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include <optional>
@@ -27,7 +28,19 @@ std::string_view rdb_mode_name(RdbMode mode);
 
 // Twice the RDB of the neutral molecule, 2 + sum(n * (valence - 2)): whole, so exact.
 std::int64_t twice_rdb(std::span<const AlphabetEntry> alphabet, std::span<const int> counts);
-bool rdb_passes(std::int64_t twice_rdb, RdbMode mode);
+// Inline: the formula search tests it once per entry a table lookup finds.
+inline bool rdb_passes(std::int64_t twice_rdb, RdbMode mode)
+{
+    switch (mode) {
+    case RdbMode::integer:
+        return twice_rdb >= 0 && twice_rdb % 2 == 0;
+    case RdbMode::half:
+        return twice_rdb >= 0;
+    case RdbMode::any:
+        break;
+    }
+    return true;
+}
 
 // The name of the first rule of the set that the composition fails ("H/C", "SENIOR ii",
 // "N O P S > 1"), or an empty view when it passes them all. counts[i] belongs to
@@ -94,6 +107,13 @@ private:
     std::span<const AlphabetEntry> alphabet_;
     RuleTable table_;
     std::vector<std::int8_t> slot_;  // per alphabet entry: the rule element it counts as, or -1
+    // The same, read per composition: only the entries that count, and every valence.
+    struct Counted {
+        std::size_t entry;
+        std::size_t slot;
+    };
+    std::vector<Counted> counted_;
+    std::vector<int> valence_;
 };
 
 }  // namespace masstools

@@ -139,21 +139,22 @@ bool count_fails(const SetCountRule& r, const RuleCounts& c)
     for (const B& w : r.when)
         if (!(c[at(w.element)] > w.value))
             return false;
-    int broken = 0;
+    // The first limit that decides: one kept when all must break, one broken otherwise.
     for (const B& l : r.limit)
-        broken += c[at(l.element)] >= l.value ? 1 : 0;
-    return r.all_broken ? broken == static_cast<int>(r.limit.size()) : broken > 0;
+        if ((c[at(l.element)] >= l.value) != r.all_broken)
+            return !r.all_broken;
+    return r.all_broken;
 }
 
 // SENIOR's three conditions on the valences of all atoms; the first one failed, or "".
-std::string_view senior_failure(std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+std::string_view senior_failure(std::span<const int> valences, std::span<const int> counts)
 {
     long long sum = 0, odd = 0, atoms = 0;
     int largest = 0;
-    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+    for (std::size_t i = 0; i < valences.size(); ++i) {
         if (counts[i] == 0)
             continue;
-        const int v = alphabet[i].element.valence;
+        const int v = valences[i];
         sum += static_cast<long long>(counts[i]) * v;
         odd += v % 2 != 0 ? counts[i] : 0;
         atoms += counts[i];
@@ -190,21 +191,25 @@ RuleTable rule_table(RuleSet set)
 RuleChecker::RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet)
     : alphabet_(alphabet), table_(rule_table(set)), slot_(rule_slots(alphabet, table_.labels_count))
 {
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        valence_.push_back(alphabet[i].element.valence);
+        if (slot_[i] >= 0)
+            counted_.push_back(Counted{i, static_cast<std::size_t>(slot_[i])});
+    }
 }
 
 std::string_view RuleChecker::first_failed(std::span<const int> counts) const
 {
     if (table_.senior) {
-        const std::string_view senior = senior_failure(alphabet_, counts);
+        const std::string_view senior = senior_failure(valence_, counts);
         if (!senior.empty())
             return senior;
     }
     if (table_.ratios.empty() && table_.counts.empty())
         return {};
     RuleCounts c{};
-    for (std::size_t i = 0; i < slot_.size(); ++i)
-        if (slot_[i] >= 0)
-            c[static_cast<std::size_t>(slot_[i])] += counts[i];
+    for (const Counted& k : counted_)
+        c[k.slot] += counts[k.entry];
     for (const SetRatioRule& r : table_.ratios)
         if (ratio_fails(r, c, table_.single_precision))
             return r.name;
@@ -225,19 +230,6 @@ std::int64_t twice_rdb(std::span<const AlphabetEntry> alphabet, std::span<const 
     for (std::size_t i = 0; i < alphabet.size(); ++i)
         x += static_cast<std::int64_t>(counts[i]) * (alphabet[i].element.valence - 2);
     return x;
-}
-
-bool rdb_passes(std::int64_t twice, RdbMode mode)
-{
-    switch (mode) {
-    case RdbMode::integer:
-        return twice >= 0 && twice % 2 == 0;
-    case RdbMode::half:
-        return twice >= 0;
-    case RdbMode::any:
-        break;
-    }
-    return true;
 }
 
 namespace {

@@ -2,32 +2,47 @@
 // over the counts for which the mass so far plus the lightest and the heaviest the inner
 // elements can still add reaches the window, so a branch that cannot reach it is never
 // entered, whatever the ranges; the innermost loop's bounds are then a division. The few
-// lightest elements (H, C, D, 13C in an organic alphabet) are not walked: a table of their
+// lightest elements (H, C, D, 13C, N in an organic alphabet) are not walked: a table of their
 // sums, sorted by mass, is built once per search, and each outer composition finds its
 // matches by a binary search and a scan over exactly the entries inside the window. So the
 // work is the outer compositions that reach the window (few, as the heavy elements' counts
-// are small) plus the candidates themselves, instead of the product of the ranges. The table
-// takes the lightest elements while it stays smaller than the outer loops' combinations (and
-// than TABLE_ENTRIES, 2^20: some 36 MB, which took 16 elements at 600 u from 13 s to 4 s
-// against 2^18): a larger table costs more to build and sort than it saves. A lookup
+// are small) plus the candidates themselves, instead of the product of the ranges. Which
+// levels go to the table is planned per search (plan_split): compositions counted on a mass
+// grid estimate the walk's steps and the table's entries for each split, and the cheapest
+// wins, up to TABLE_ENTRIES. The table is built by loops bounded by the window's upper end
+// and ordered by a radix sort (mass_order.h). A lookup
 // is one cell of an index over the table's mass range and a short scan, not a binary search
 // (which took half the time of the 14 rows at 600 u). With the integer RDB test the table is
 // split by the parity of its part of 2 * RDB, and each outer composition reads only the half
-// that can give a whole RDB.
+// that can give a whole RDB. With a test that needs 2 * RDB >= 0, branches and table entries
+// that cannot reach it are left out: they hold nothing that would be evaluated.
 #include "masstools/formula_search.h"
+
+#include "search/block_table.h"
+#include "search/mass_order.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace masstools {
 
 namespace {
 
-constexpr std::uint64_t TABLE_ENTRIES = 1u << 20;
-constexpr double TABLE_FLOOR = 4096.0;
+using detail::TableVector;
+
+// At most this many table entries, some 40 bytes each with four levels: 16 elements at 900 u
+// need 5.9 million to keep N out of the walk.
+constexpr double TABLE_ENTRIES = 1u << 23;
+// What building one table entry costs against one step of the walk; measured on the 14
+// classic rows and 16 elements at 600 u (an entry is enumerated, sorted and copied once, a
+// step is a loop iteration and, at the last level, a lookup).
+constexpr double ENTRY_COST = 4.0;
+// Bins of the mass grid on which the plan counts compositions.
+constexpr std::size_t PLAN_BINS = 1024;
 
 struct Level {
     std::size_t entry;  // alphabet position
@@ -40,10 +55,10 @@ struct Level {
 // significant), with an index of equal mass cells: first[c] is the first entry at or above
 // the cell's lower end.
 struct Table {
-    std::vector<double> mass;  // summed over the levels in their order: for the lookup only
-    std::vector<int> counts;   // width per entry
-    std::vector<std::int64_t> rdb;  // the entry's part of 2 * RDB
-    std::vector<std::uint32_t> first;
+    TableVector<double> mass;  // summed over the levels in their order: for the lookup only
+    TableVector<int> counts;   // width per entry
+    TableVector<std::int64_t> rdb;  // the entry's part of 2 * RDB
+    TableVector<std::uint32_t> first;
     double low = 0.0;
     double per_mass = 0.0;  // cells per u
 
@@ -70,6 +85,10 @@ struct Walk {
     std::vector<Level> inner;  // settled from the tables
     std::vector<double> rest_min;  // what the levels from d on (and the table) add at least
     std::vector<double> rest_max;
+    // The most the levels from d on (and the table) add to 2 * RDB: a branch that cannot
+    // reach 0 holds no composition the RDB test passes, so nothing in it is evaluated.
+    std::vector<std::int64_t> rest_twice;
+    bool tests_rdb = false;  // the RDB test needs 2 * RDB >= 0
     Table tables[2];  // by parity of the RDB part with the integer test; else only the first
     bool by_parity = false;
     std::vector<int> counts;
@@ -105,20 +124,29 @@ struct Walk {
 
     void settle_from_table(double base, std::int64_t twice)
     {
+        if (tests_rdb && twice + rest_twice.back() < 0)
+            return;
         const Table& t = tables[by_parity ? static_cast<std::size_t>(twice & 1) : 0];
         const double to = request.upper - base + margin;
         const std::size_t width = inner.size();
         for (std::size_t at = t.first_at_or_above(request.lower - base - margin); at < t.mass.size() && t.mass[at] <= to;
              ++at) {
+            // Most entries a lookup finds fail the RDB test: they are dropped before their
+            // counts are written.
+            const std::int64_t all = twice + t.rdb[at];
+            if (!rdb_passes(all, request.rdb))
+                continue;
             const int* c = &t.counts[at * width];
             for (std::size_t k = 0; k < width; ++k)
                 counts[inner[k].entry] = c[k];
-            evaluate(base + t.mass[at], twice + t.rdb[at]);
+            evaluate(base + t.mass[at], all);
         }
     }
 
     void walk(std::size_t d, double base, std::int64_t twice)
     {
+        if (tests_rdb && twice + rest_twice[d] < 0)
+            return;
         if (d == outer.size()) {
             if (inner.empty())
                 evaluate(base, twice);
@@ -136,54 +164,183 @@ struct Walk {
         if (room < static_cast<double>(hi))
             hi = room < static_cast<double>(lo) ? lo - 1 : static_cast<long long>(std::floor(room));
         const std::int64_t step = request.alphabet[l.entry].element.valence - 2;
-        for (long long n = lo; n <= hi; ++n) {
-            counts[l.entry] = static_cast<int>(n);
-            walk(d + 1, base + static_cast<double>(n) * l.mass, twice + n * step);
+        if (d + 1 == outer.size() && !inner.empty()) {
+            // The last outer loop looks up the table itself: most lookups find nothing, and
+            // a call less per lookup shows.
+            for (long long n = lo; n <= hi; ++n) {
+                counts[l.entry] = static_cast<int>(n);
+                settle_from_table(base + static_cast<double>(n) * l.mass, twice + n * step);
+            }
+        } else {
+            for (long long n = lo; n <= hi; ++n) {
+                counts[l.entry] = static_cast<int>(n);
+                walk(d + 1, base + static_cast<double>(n) * l.mass, twice + n * step);
+            }
         }
         counts[l.entry] = static_cast<int>(l.lo);
     }
 };
 
-struct Built {
-    double mass;
-    std::uint32_t index;
-    std::int64_t rdb;
+// The compositions of the table's levels in the order built: ascending counts, the first
+// level most significant.
+struct Part {
+    TableVector<double> mass;
+    TableVector<std::int64_t> rdb;
+    TableVector<int> counts;  // width per entry
+};
+
+// Every composition of the levels from k on whose mass, added to `mass`, stays at or below
+// `to`: a loop stops at the first count past it, so the build does not visit the product of
+// the ranges. Masses are summed over the levels in their order.
+struct Enumerate {
+    const std::vector<Level>& levels;
+    const std::vector<std::int64_t>& steps;
+    double from;
+    double to;
+    bool by_parity;
+    Part* parts;
+    std::int64_t least_twice;  // entries below it cannot pass the RDB test whatever the walk adds
+    std::vector<int> counts;
+    double low;
+    double high;
+    std::int64_t most_twice = std::numeric_limits<std::int64_t>::min();
+
+    void run(std::size_t k, double mass, std::int64_t twice)
+    {
+        const Level& l = levels[k];
+        const bool last = k + 1 == levels.size();
+        for (long long n = l.lo; n <= l.hi; ++n) {
+            const double m = mass + static_cast<double>(n) * l.mass;
+            if (m > to)
+                break;
+            counts[k] = static_cast<int>(n);
+            if (!last) {
+                run(k + 1, m, twice + n * steps[k]);
+            } else if (m >= from && twice + n * steps[k] >= least_twice) {
+                const std::int64_t all = twice + n * steps[k];
+                most_twice = std::max(most_twice, all);
+                Part& p = parts[by_parity ? static_cast<std::size_t>(all & 1) : 0];
+                p.mass.push_back(m);
+                p.rdb.push_back(all);
+                for (const int c : counts)
+                    p.counts.push_back(c);
+                low = std::min(low, m);
+                high = std::max(high, m);
+            }
+        }
+    }
 };
 
 // Sorts one part of the table and indexes it.
-void fill(Table& t, std::vector<Built>& entries, const std::vector<Level>& inner, const std::vector<std::uint32_t>& strides)
+void fill(Table& t, const Part& part, std::size_t width)
 {
-    std::sort(entries.begin(), entries.end(),
-              [](const Built& x, const Built& y) { return x.mass < y.mass || (x.mass == y.mass && x.index < y.index); });
-    const std::size_t width = inner.size();
-    t.mass.resize(entries.size());
-    t.rdb.resize(entries.size());
-    t.counts.resize(entries.size() * width);
-    for (std::size_t at = 0; at < entries.size(); ++at) {
-        t.mass[at] = entries[at].mass;
-        t.rdb[at] = entries[at].rdb;
-        std::uint32_t rest = entries[at].index;
-        for (std::size_t k = 0; k < width; ++k) {
-            t.counts[at * width + k] = static_cast<int>(inner[k].lo + rest / strides[k]);
-            rest %= strides[k];
-        }
+    const TableVector<std::uint32_t> order = detail::mass_order(part.mass);
+    const std::size_t size = order.size();
+    t.mass.resize(size);
+    t.rdb.resize(size);
+    t.counts.resize(size * width);
+    for (std::size_t at = 0; at < size; ++at) {
+        const std::uint32_t i = order[at];
+        t.mass[at] = part.mass[i];
+        t.rdb[at] = part.rdb[i];
+        std::copy_n(part.counts.begin() + static_cast<std::ptrdiff_t>(i * width), width,
+                    t.counts.begin() + static_cast<std::ptrdiff_t>(at * width));
     }
-    if (entries.empty()) {
+    if (size == 0) {
         t.first.assign(1, 0);
         return;
     }
     t.low = t.mass.front();
     const double span = t.mass.back() - t.low;
-    const std::size_t cells = entries.size();
+    const std::size_t cells = size;
     t.per_mass = span > 0.0 ? static_cast<double>(cells) / span : 0.0;
     t.first.assign(cells + 1, 0);
     std::size_t at = 0;
     for (std::size_t c = 0; c <= cells; ++c) {
         const double start = t.low + static_cast<double>(c) / t.per_mass;
-        while (at < entries.size() && t.mass[at] < start)
+        while (at < size && t.mass[at] < start)
             ++at;
         t.first[c] = static_cast<std::uint32_t>(at);
     }
+}
+
+
+// Where the levels split into the walk (before) and the table (from there on). On a grid of
+// masses it counts, for each split, the walk's steps (the compositions of the outer levels
+// that can still reach the window with what the rest adds) and the table's entries (the
+// inner compositions no heavier than the window), and takes the cheapest within
+// TABLE_ENTRIES. Only the time depends on it, never a result.
+std::size_t plan_split(const std::vector<Level>& levels, double lower, double upper)
+{
+    const std::size_t n = levels.size();
+    if (!(upper > 0.0))
+        return n;
+    const double bin = upper / static_cast<double>(PLAN_BINS);
+    const std::size_t top = PLAN_BINS + n;  // rounding adds at most half a bin per level
+    std::vector<std::size_t> shift;
+    auto grow = [&](const std::vector<double>& from, const Level& l) {
+        shift.clear();
+        for (long long c = l.lo; c <= l.hi; ++c) {
+            const double at = std::round(static_cast<double>(c) * l.mass / bin);
+            if (at > static_cast<double>(top))
+                break;
+            shift.push_back(static_cast<std::size_t>(at));
+        }
+        std::vector<double> to(top + 1, 0.0);
+        for (std::size_t b = 0; b <= top; ++b) {
+            if (from[b] == 0.0)
+                continue;
+            for (const std::size_t k : shift) {
+                if (b + k > top)
+                    break;
+                to[b + k] += from[b];
+            }
+        }
+        return to;
+    };
+    // rest_min[d], rest_max[d]: what levels d.. add at least and at most.
+    std::vector<double> rest_min(n + 1, 0.0), rest_max(n + 1, 0.0);
+    for (std::size_t d = n; d > 0; --d) {
+        rest_min[d - 1] = rest_min[d] + static_cast<double>(levels[d - 1].lo) * levels[d - 1].mass;
+        rest_max[d - 1] = rest_max[d] + static_cast<double>(levels[d - 1].hi) * levels[d - 1].mass;
+    }
+    auto total = [&](const std::vector<double>& v, double from, double to) {
+        double sum = 0.0;
+        const double first = std::max(0.0, std::floor(from / bin) - static_cast<double>(n));
+        const double last = std::min(static_cast<double>(top), std::ceil(to / bin) + static_cast<double>(n));
+        for (double b = first; b <= last; ++b)
+            sum += v[static_cast<std::size_t>(b)];
+        return sum;
+    };
+    // steps[s]: the walk's steps with the table from level s on.
+    std::vector<double> steps(n + 1, 0.0);
+    std::vector<double> prefix(top + 1, 0.0);
+    prefix[0] = 1.0;
+    double walked = 0.0;
+    for (std::size_t d = 0; d < n; ++d) {
+        prefix = grow(prefix, levels[d]);
+        // Reaching the window from here needs at most what levels d+1.. add; the table's
+        // part counts among those.
+        walked += total(prefix, lower - rest_max[d + 1], upper - rest_min[d + 1]);
+        steps[d + 1] = walked;
+    }
+    std::vector<double> suffix(top + 1, 0.0);
+    suffix[0] = 1.0;
+    std::size_t best = n;
+    double best_cost = steps[n];
+    for (std::size_t s = n; s > 0; --s) {
+        suffix = grow(suffix, levels[s - 1]);
+        const double entries = total(suffix, 0.0, upper - rest_min[0] + rest_min[s - 1]);
+        // A larger table only costs more from here.
+        if (entries > TABLE_ENTRIES || ENTRY_COST * entries >= best_cost)
+            break;
+        const double cost = steps[s - 1] + ENTRY_COST * entries;
+        if (cost < best_cost) {
+            best_cost = cost;
+            best = s - 1;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -209,7 +366,7 @@ FormulaSearchError check_formula_request(const FormulaSearchRequest& request)
 
 FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSink& sink)
 {
-    Walk w{request, sink, RuleChecker(request.rules, request.alphabet), {}, {}, {}, {}, {}, false, {}, 0.0, {}};
+    Walk w{request, sink, RuleChecker(request.rules, request.alphabet), {}, {}, {}, {}, {}, false, {}, false, {}, 0.0, {}};
     w.result.error = check_formula_request(request);
     if (w.result.error != FormulaSearchError::none || request.lower > request.upper)
         return w.result;
@@ -235,21 +392,7 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
     }
     std::stable_sort(levels.begin(), levels.end(), [](const Level& x, const Level& y) { return x.mass > y.mass; });
 
-    std::vector<double> outer_product(levels.size() + 1, 1.0);
-    for (std::size_t k = 0; k < levels.size(); ++k)
-        outer_product[k + 1] = outer_product[k] * static_cast<double>(levels[k].hi - levels[k].lo + 1);
-    std::size_t split = levels.size();
-    std::uint64_t entries = 1;
-    while (split > 0) {
-        const std::uint64_t width = static_cast<std::uint64_t>(levels[split - 1].hi - levels[split - 1].lo + 1);
-        const double size = static_cast<double>(entries * width);
-        if (entries * width > TABLE_ENTRIES || (size > TABLE_FLOOR && size > outer_product[split - 1]))
-            break;
-        entries *= width;
-        --split;
-    }
-    if (entries < 2)
-        split = levels.size();
+    const std::size_t split = plan_split(levels, request.lower - w.margin, request.upper + w.margin);
     w.outer.assign(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(split));
     w.inner.assign(levels.begin() + static_cast<std::ptrdiff_t>(split), levels.end());
 
@@ -262,37 +405,40 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         outer_min += static_cast<double>(l.lo) * l.mass;
         outer_max += static_cast<double>(l.hi) * l.mass;
     }
+    // The most 2 * RDB the outer levels reach, from the 2 the walk starts with.
+    auto most_of = [&](const Level& l) {
+        const std::int64_t step = a[l.entry].element.valence - 2;
+        return std::max(l.lo * step, l.hi * step);
+    };
+    w.tests_rdb = request.rdb != RdbMode::any;
+    std::int64_t outer_twice_max = 2;
+    for (const Level& l : w.outer)
+        outer_twice_max += most_of(l);
     double table_min = 0.0, table_max = 0.0;
+    std::int64_t table_twice = 0;
     if (!w.inner.empty()) {
-        std::vector<std::uint32_t> strides(w.inner.size(), 1);
-        for (std::size_t k = w.inner.size() - 1; k > 0; --k)
-            strides[k - 1] = strides[k] * static_cast<std::uint32_t>(w.inner[k].hi - w.inner[k].lo + 1);
         const double keep_from = request.lower - outer_max - w.margin;
         const double keep_to = request.upper - outer_min + w.margin;
         w.by_parity = request.rdb == RdbMode::integer;
-        std::vector<Built> parts[2];
-        table_min = keep_to;
-        table_max = keep_from;
-        for (std::uint32_t index = 0; index < entries; ++index) {
-            double mass = 0.0;
-            std::int64_t twice = 0;
-            std::uint32_t rest = index;
-            for (std::size_t k = 0; k < w.inner.size(); ++k) {
-                const long long n = w.inner[k].lo + rest / strides[k];
-                rest %= strides[k];
-                mass += static_cast<double>(n) * w.inner[k].mass;
-                twice += n * (a[w.inner[k].entry].element.valence - 2);
-            }
-            if (mass >= keep_from && mass <= keep_to) {
-                parts[w.by_parity ? static_cast<std::size_t>(twice & 1) : 0].push_back(Built{mass, index, twice});
-                table_min = std::min(table_min, mass);
-                table_max = std::max(table_max, mass);
-            }
-        }
-        if (parts[0].empty() && parts[1].empty())
+        std::vector<std::int64_t> steps(w.inner.size());
+        for (std::size_t k = 0; k < w.inner.size(); ++k)
+            steps[k] = a[w.inner[k].entry].element.valence - 2;
+        Part parts[2];
+        const std::int64_t least_twice =
+            w.tests_rdb ? -outer_twice_max : std::numeric_limits<std::int64_t>::min();
+        Enumerate e{w.inner, steps, keep_from, keep_to, w.by_parity, parts, least_twice, std::vector<int>(w.inner.size()),
+                    keep_to, keep_from};
+        e.run(0, 0.0, 0);
+        table_min = e.low;
+        table_max = e.high;
+        table_twice = e.most_twice;
+        if (parts[0].mass.empty() && parts[1].mass.empty())
             return w.result;
-        fill(w.tables[0], parts[0], w.inner, strides);
-        fill(w.tables[1], parts[1], w.inner, strides);
+        // Each part is let go once sorted into its table: a large table is hundreds of MB.
+        for (std::size_t k = 0; k < 2; ++k) {
+            fill(w.tables[k], parts[k], w.inner.size());
+            parts[k] = Part{};
+        }
     }
     w.rest_min.assign(w.outer.size() + 1, table_min);
     w.rest_max.assign(w.outer.size() + 1, table_max);
@@ -300,6 +446,9 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         w.rest_min[d - 1] = w.rest_min[d] + static_cast<double>(w.outer[d - 1].lo) * w.outer[d - 1].mass;
         w.rest_max[d - 1] = w.rest_max[d] + static_cast<double>(w.outer[d - 1].hi) * w.outer[d - 1].mass;
     }
+    w.rest_twice.assign(w.outer.size() + 1, table_twice);
+    for (std::size_t d = w.outer.size(); d > 0; --d)
+        w.rest_twice[d - 1] = w.rest_twice[d] + most_of(w.outer[d - 1]);
     w.walk(0, 0.0, 2);
     return w.result;
 }
