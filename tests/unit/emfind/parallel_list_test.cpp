@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ Outcome run_emfind(std::vector<std::string> args, const std::string& input, bool
     return o;
 }
 
+std::string without_seconds(const std::string& report)
+{
+    static const std::regex seconds("found in +[0-9]+ seconds");
+    return std::regex_replace(report, seconds, "found in N seconds");
+}
+
 // 300 masses, some malformed, so that batches, skipped lines and warnings all interleave.
 std::string mass_list()
 {
@@ -65,8 +72,9 @@ TEST(ParallelList, SameOutputAsOneThreadInListOrder)
         EXPECT_EQ(parallel.status, single.status) << format;
         EXPECT_EQ(parallel.err, single.err) << format;
         EXPECT_FALSE(single.err.empty()) << format;
-        // The text report's whole seconds may differ; no search here takes near a second.
-        EXPECT_EQ(parallel.out, single.out) << format;
+        // The text report's whole seconds are a wall-clock difference: a search of a few
+        // milliseconds that straddles a second boundary reports 1 on one run and 0 on the other.
+        EXPECT_EQ(without_seconds(parallel.out), without_seconds(single.out)) << format;
     }
 }
 
