@@ -51,6 +51,10 @@ constexpr OptionEntry OPTIONS[] = {
     {0, "explain", OptionArg::required, "formula", ""},
     {0, "pattern", OptionArg::required, "list", ""},
     {0, "sort", OptionArg::required, "order", ""},
+    {0, "elements", OptionArg::required, "list", ""},
+    {0, "valence", OptionArg::required, "list", ""},
+    {0, "rdb", OptionArg::required, "mode", ""},
+    {0, "rules", OptionArg::required, "set", ""},
 };
 
 // The range options follow the seven before them in row order, each letter once.
@@ -169,6 +173,45 @@ bool read_ion_table(Reading& r, const char* path)
     return true;
 }
 
+// --elements, --valence, --rdb and --rules: what a run searches and which rules it applies.
+bool read_rule_option(Reading& r, std::string_view name, const char* text)
+{
+    masstools::IonRunSettings& s = r.settings.ions;
+    if (name == "elements") {
+        masstools::ElementListResult list = masstools::parse_element_list(text);
+        if (list.error != masstools::ElementListError::none)
+            return refuse(r.io, name, text,
+                          "is not an element list " +
+                              at_character(masstools::element_list_error_text(list.error), list.position));
+        s.elements = std::move(list.elements);
+        return true;
+    }
+    if (name == "valence") {
+        masstools::ValenceListResult list = masstools::parse_valence_overrides(text);
+        if (list.error != masstools::ValenceError::none)
+            return refuse(r.io, name, text,
+                          "is not a valence list " +
+                              at_character(masstools::valence_error_text(list.error), list.position));
+        s.valences = std::move(list.overrides);
+        return true;
+    }
+    if (name == "rdb") {
+        const std::optional<masstools::RdbMode> mode = masstools::parse_rdb_mode(text);
+        if (!mode)
+            return refuse(r.io, name, text, "is not integer, half or any");
+        s.rdb = *mode;
+        return true;
+    }
+    if (name == "rules") {
+        const std::optional<masstools::RuleSet> set = masstools::parse_rule_set(text);
+        if (!set)
+            return refuse(r.io, name, text, "is not classic, senior, golden, golden-extended or none");
+        s.rules = *set;
+        return true;
+    }
+    return false;
+}
+
 // The options of the ion layer, each read whole or refused.
 bool read_ion_option(Reading& r, std::string_view name, const char* text)
 {
@@ -210,7 +253,7 @@ bool read_ion_option(Reading& r, std::string_view name, const char* text)
             return refuse(r.io, name, text, "is not search, score, error or mass");
         return true;
     }
-    return false;
+    return read_rule_option(r, name, text);
 }
 
 // The ion types of every --ion, each list against the table; no name twice.

@@ -43,8 +43,8 @@ struct Settings {
     bool mass_given = false;  // -m
     double measured = 0.0;    // of -m
     const char* list = nullptr;  // the mass list's path, "-" for standard input, or none
-    // Any option of the ion layer (--ppm, --ion, --ion-table, --pattern, --sort) makes the
-    // run an ion run, with its own report; without them the classic report stays as it is.
+    // Any option of the ion layer (--ppm, --ion, --ion-table, --pattern, --sort, --elements,
+    // --valence, --rdb, --rules) makes the run an ion run, with its own report; without them the classic report stays as it is.
     bool ion_run = false;
     std::optional<masstools::Composition> explained;  // --explain
     masstools::IonRunSettings ions;                   // complete once the options are read

@@ -54,7 +54,10 @@ public:
         if (!setup_.list_candidates)
             return;
         row_ = prefix_;
-        fields::append_composition(row_, m.counts, m.rdb, ',');
+        if (elements_run())
+            fields::append_composition(row_, searched_, m.element_counts, m.rdb, ',');
+        else
+            fields::append_composition(row_, m.counts, m.rdb, ',');
         row_ += ',';
         append_number(row_, m.mz);
         row_ += ',';

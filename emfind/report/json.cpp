@@ -59,7 +59,7 @@ public:
     void begin(double measured) override
     {
         open(measured);
-        fields::append_json_settings(line_, settings());
+        fields::append_json_settings(line_, settings(), elements_run() ? &searched_ : nullptr);
         open_candidates();
     }
 
@@ -68,7 +68,10 @@ public:
         if (!setup_.list_candidates)
             return;
         next_candidate();
-        fields::append_json_composition(line_, m.counts, m.rdb);
+        if (elements_run())
+            fields::append_json_composition(line_, searched_, m.element_counts, m.rdb);
+        else
+            fields::append_json_composition(line_, m.counts, m.rdb);
         line_ += ",\"ion\":";
         append_json_string(line_, m.ion->name);
         line_ += ",\"neutral_mass\":";

@@ -45,6 +45,12 @@ public:
     virtual void header() = 0;
 
     void begin(double measured) override = 0;
+    // A run of its own elements keeps the alphabet of the m/z for its candidates.
+    void begin_elements(double measured, const masstools::Alphabet& searched) override
+    {
+        searched_ = searched;
+        begin(measured);
+    }
     void candidate(const masstools::IonMatch& match) override = 0;
     // found: the candidates listed; evaluated: those of every ion type's search together.
     void end(const masstools::SearchSummary& summary) override = 0;
@@ -58,9 +64,12 @@ protected:
     Report(const ReportSetup& setup, std::FILE* out) : setup_(setup), out_(out) {}
 
     const masstools::IonRunSettings& settings() const { return *setup_.settings; }
+    // --elements: the candidates' counts are over searched_, not the finder's rows.
+    bool elements_run() const { return setup_.settings != nullptr && !setup_.settings->elements.empty(); }
 
     ReportSetup setup_;
     std::FILE* out_;
+    masstools::Alphabet searched_;  // of the m/z being reported, in a run of its own elements
 };
 
 std::unique_ptr<Report> make_text_report(const ReportSetup& setup, std::FILE* out);

@@ -55,7 +55,10 @@ public:
         if (!setup_.list_candidates)
             return;
         row_ = prefix_;
-        fields::append_composition(row_, m.counts, m.rdb, '\t');
+        if (elements_run())
+            fields::append_composition(row_, searched_, m.element_counts, m.rdb, '\t');
+        else
+            fields::append_composition(row_, m.counts, m.rdb, '\t');
         row_ += '\t';
         append_number(row_, m.mz);
         row_ += '\t';
