@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "masstools/element_tables.h"
 #include "masstools/explain.h"
+#include "masstools/formula_parser.h"
 #include "messages.h"
 #include "number_text.h"
 #include "masstools/messages.h"
@@ -84,6 +86,7 @@ struct Reading {
     double ppm = 0.0;
     std::vector<std::string> ion_lists{};   // every --ion
     std::vector<masstools::IonType> table{};  // of --ion-table
+    const char* explain = nullptr;            // the last --explain
 };
 
 std::string comment_text(const char* text)
@@ -217,11 +220,8 @@ bool read_ion_option(Reading& r, std::string_view name, const char* text)
 {
     Settings& s = r.settings;
     if (name == "explain") {
-        const masstools::CompositionResult formula = masstools::parse_composition(text);
-        if (formula.error != masstools::CompositionError::none)
-            return refuse(r.io, name, text,
-                          "is not a formula " + at_character(masstools::error_text(formula.error), formula.position));
-        s.explained = formula.counts;
+        // Read once the options are in: with --elements it is a formula of those elements.
+        r.explain = text;
         return true;
     }
     s.ion_run = true;
@@ -254,6 +254,48 @@ bool read_ion_option(Reading& r, std::string_view name, const char* text)
         return true;
     }
     return read_rule_option(r, name, text);
+}
+
+// The formula of --explain: in the finder's symbols, or with --elements any formula
+// isotope reads whose elements the list holds.
+bool read_explained(Reading& r)
+{
+    const char* text = r.explain;
+    Settings& s = r.settings;
+    if (s.ions.elements.empty()) {
+        const masstools::CompositionResult formula = masstools::parse_composition(text);
+        if (formula.error != masstools::CompositionError::none)
+            return refuse(r.io, "explain", text,
+                          "is not a formula " + at_character(masstools::error_text(formula.error), formula.position));
+        s.explained = formula.counts;
+        return true;
+    }
+    const masstools::ElementTable table;
+    const masstools::ParseResult formula = masstools::parse_formula(text, table, masstools::BareD::deuterium);
+    if (formula.error != masstools::ParseError::none)
+        return refuse(r.io, "explain", text, "is not a formula (" + std::string(masstools::error_text(formula.error)) + ")");
+    std::vector<int> counts(s.ions.elements.size(), 0);
+    for (const masstools::FormulaTerm& term : formula.formula.terms) {
+        const std::string_view symbol = table.element_by_ref(term.element).symbol;
+        std::size_t i = 0;
+        while (i < counts.size()) {
+            const std::string written = masstools::element_text(s.ions.elements[i].element);
+            if (written == symbol || (written == "D" && symbol == "[2H]"))
+                break;
+            ++i;
+        }
+        if (i == counts.size()) {
+            if (term.count == 0)
+                continue;
+            return refuse(r.io, "explain", text, "names " + std::string(symbol) + ", which --elements does not list");
+        }
+        if (static_cast<long long>(counts[i]) + term.count > MAX_ATOM_COUNT)
+            return refuse(r.io, "explain", text, "is not a formula (too many atoms)");
+        counts[i] += term.count;
+    }
+    s.explained = masstools::Composition{};
+    s.explained_counts = std::move(counts);
+    return true;
 }
 
 // The ion types of every --ion, each list against the table; no name twice.
@@ -289,6 +331,8 @@ bool finish_ion_settings(Reading& r)
                       ? masstools::Tolerance{r.ppm, masstools::ToleranceUnit::ppm}
                       : masstools::Tolerance{request.tolerance_mmu, masstools::ToleranceUnit::mmu};
     if (!read_ion_lists(r))
+        return false;
+    if (r.explain != nullptr && !read_explained(r))
         return false;
     if (s.ions.empty())
         s.ions = r.table.empty() ? std::vector{masstools::molecule_ion(static_cast<int>(request.charge))} : r.table;

@@ -46,14 +46,16 @@ struct Settings {
     // Any option of the ion layer (--ppm, --ion, --ion-table, --pattern, --sort, --elements,
     // --valence, --rdb, --rules) makes the run an ion run, with its own report; without them the classic report stays as it is.
     bool ion_run = false;
-    std::optional<masstools::Composition> explained;  // --explain
+    std::optional<masstools::Composition> explained;  // --explain (all 0 with --elements)
+    std::vector<int> explained_counts;                // --explain with --elements: one per element
     masstools::IonRunSettings ions;                   // complete once the options are read
     bool list_candidates = true;                      // false for emfind-count
 
     Mode mode() const { return explained ? Mode::explain : ion_run ? Mode::ion : Mode::classic; }
     ReportSetup report_setup() const
     {
-        return ReportSetup{mode(), list_candidates, &ions, explained ? &*explained : nullptr};
+        return ReportSetup{mode(), list_candidates, &ions, explained ? &*explained : nullptr,
+                           ions.elements.empty() ? nullptr : &explained_counts};
     }
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "data_text.h"
 #include "masstools/composition_search.h"
@@ -29,6 +30,7 @@ struct ReportSetup {
     bool list_candidates = true;                      // false for emfind-count
     const masstools::IonRunSettings* settings = nullptr;  // ion and explain runs
     const masstools::Composition* formula = nullptr;  // explain runs
+    const std::vector<int>* element_formula = nullptr;  // explain runs of their own elements
 };
 
 // A classic search reaches it as the library's SearchSink, an ion run as its IonRunSink.
@@ -57,6 +59,8 @@ public:
 
     // The formula of the setup at this m/z, with a part per ion type of the settings.
     virtual void explanation(double measured, std::span<const masstools::IonExplanation> parts) = 0;
+    // Before an explanation in a run of its own elements: the alphabet of the m/z.
+    void set_searched(const masstools::Alphabet& searched) { searched_ = searched; }
 
     bool wants_candidates() const override { return setup_.list_candidates; }
 
@@ -66,6 +70,12 @@ protected:
     const masstools::IonRunSettings& settings() const { return *setup_.settings; }
     // --elements: the candidates' counts are over searched_, not the finder's rows.
     bool elements_run() const { return setup_.settings != nullptr && !setup_.settings->elements.empty(); }
+
+    // What an explanation shows of the setup's formula: its Hill text, the element outside
+    // its range ("C 50 not in 0-41"), and what excludes it in words (empty when listed).
+    std::string explained_formula() const;
+    std::string outside_text(const masstools::Explanation& e) const;
+    std::string reason(const masstools::IonExplanation& part) const;
 
     ReportSetup setup_;
     std::FILE* out_;

@@ -227,11 +227,12 @@ public:
 
     void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
     {
-        const masstools::Composition& formula = *setup_.formula;
-        const masstools::ElementRanges& ranges = settings().ranges;
         begin_block();
-        std::fprintf(out_, "Formula   \t%s\n", masstools::hill_formula(formula).c_str());
-        print_composition_line(ranges, out_);
+        std::fprintf(out_, "Formula   \t%s\n", explained_formula().c_str());
+        if (elements_run())
+            print_composition_line(searched_, out_);
+        else
+            print_composition_line(settings().ranges, out_);
         std::fputs(tolerance_line(settings().tolerance).c_str(), out_);
         std::fprintf(out_, "Measured\t%.4f\n", measured);
         for (const masstools::IonExplanation& p : parts) {
@@ -245,18 +246,17 @@ public:
             if (e.outside_row < 0)
                 std::fputs("Ranges    \tinside\n", out_);
             else
-                std::fprintf(out_, "Ranges    \toutside: %s\n",
-                             fields::range_text(formula, ranges, e.outside_row).c_str());
-            if (e.rule == masstools::PlausibilityRule::none)
+                std::fprintf(out_, "Ranges    \toutside: %s\n", outside_text(e).c_str());
+            if (p.rule.empty())
                 std::fputs("Rules     \tpassed\n", out_);
             else
-                std::fprintf(out_, "Rules     \tfails %s\n", std::string(masstools::rule_name(e.rule)).c_str());
+                std::fprintf(out_, "Rules     \tfails %s\n", std::string(p.rule).c_str());
             if (settings().scored)
                 std::fprintf(out_, "Score     \t%s\n", p.score >= 0.0 ? printed("%.3f", p.score).c_str() : "-");
             if (e.exclusion == masstools::Exclusion::listed)
                 std::fputs("Verdict   \tlisted\n", out_);
             else
-                std::fprintf(out_, "Verdict   \texcluded: %s\n", fields::reason_text(p, formula, ranges).c_str());
+                std::fprintf(out_, "Verdict   \texcluded: %s\n", reason(p).c_str());
         }
     }
 

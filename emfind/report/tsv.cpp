@@ -87,11 +87,10 @@ public:
 
     void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
     {
-        const masstools::Composition& formula = *setup_.formula;
         for (const masstools::IonExplanation& p : parts) {
             const masstools::Explanation& e = p.explanation;
             row_ = fields::row_prefix(label_, measured, '\t');
-            row_ += masstools::hill_formula(formula);
+            row_ += explained_formula();
             row_ += '\t';
             append_tsv_field(row_, p.ion->name);
             row_ += '\t';
@@ -110,7 +109,7 @@ public:
             row_ += '\t';
             row_ += fields::verdict_key(e.exclusion);
             row_ += '\t';
-            row_ += fields::reason_text(p, formula, settings().ranges);
+            row_ += reason(p);
             row_ += '\n';
             fields::write_text(row_, out_);
         }

@@ -94,15 +94,23 @@ struct IonExplanation {
     const IonType* ion = nullptr;  // one of the settings' ion types
     Explanation explanation;
     double score = -1.0;  // against the settings' pattern; -1 without one or when none can be computed
+    // The first rule of the settings' rule set that the formula fails, empty when it
+    // passes; the exclusion and the RDB follow the settings' rules, RDB mode and valences.
+    std::string_view rule;
 };
 
 struct ExplainRunResult {
     IonRunError error;
     std::vector<IonExplanation> parts;  // one per ion type of the settings, in their order
+    // In a run of its own elements: the alphabet searched at this m/z, whose entries
+    // Explanation::outside_row then counts.
+    Alphabet searched;
 };
 
 // What a run of measured_mz with settings makes of formula (taken as M), ion type by ion type.
 ExplainRunResult explain_formula(const Composition& formula, const IonRunSettings& settings, double measured_mz);
+// The same in a run of its own elements: counts[i] of settings.elements[i].
+ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettings& settings, double measured_mz);
 
 // The name of an order as the programs take and show it: "search", "score", "error", "mass".
 std::string_view order_name(CandidateOrder order);
