@@ -86,7 +86,9 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
                       ranges: Optional[Mapping[str, Union[int, Tuple[int, int]]]] = None,
                       charge: float = 0, ion: Optional[str] = None,
                       pattern: Optional[Union[str, Mapping[str, float]]] = None,
-                      sort: Optional[str] = None) -> SearchResult:
+                      sort: Optional[str] = None, elements: Optional[str] = None,
+                      rules: Optional[str] = None, rdb: Optional[str] = None,
+                      valence: Optional[str] = None) -> SearchResult:
     """Every plausible composition whose mass lies within the tolerance of `mass` (u).
 
     The window is 5 mmu unless `tolerance_mmu` or `ppm` (of the measured mass) sets it.
@@ -102,6 +104,17 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
     "M+1:12.1,M+2:4.8" or {"M+1": 12.1, "M+2": 4.8} (percent of M, or with "M" given,
     scaled to it); each candidate then carries its `score`. `sort` orders the candidates as
     emfind --sort does: "search" (the default), "score" (needs `pattern`), "error" or "mass".
+
+    `elements` searches any elements instead of the rows of ELEMENTS, as emfind --elements
+    does: "C0-60 H0-120 N0-10 O0-20 P0-2 S0-3 Cl0-4 I0-4 Fe0-1", labels as [13C] or D; an
+    element without a range gets the mass band's default for the neutral mass. The counts
+    of each candidate are then keyed by these symbols ("C", "I", "[13C]"), and `ranges` is
+    not taken. `rules` is the rule set ("classic", the default, "senior", "golden",
+    "golden-extended" or "none"), `rdb` the RDB test ("integer", the default, "half" or
+    "any"), `valence` valences of one's own ("S:2,P:3"), as emfind --rules, --rdb and
+    --valence take them. With any of these four or any ion option the search lists every
+    composition of the ranges that passes the rules; `evaluated` then counts what emfind's
+    JSON counts (see emfind(1)).
     """
     measured = _finite("mass", mass)
     if tolerance_mmu is not None and ppm is not None:
@@ -114,19 +127,28 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
         pattern = ",".join(f"{label}:{_finite(f'pattern[{label!r}]', value)!r}" for label, value in pattern.items())
     if sort is not None and not isinstance(sort, str):
         raise TypeError(f"sort must be a str, not {type(sort).__name__}")
-    if ion is not None or ppm is not None or pattern is not None or sort is not None:
+    for name, value in (("elements", elements), ("rules", rules), ("rdb", rdb), ("valence", valence)):
+        if value is not None and not isinstance(value, str):
+            raise TypeError(f"{name} must be a str, not {type(value).__name__}")
+    if elements is not None and ranges is not None:
+        raise TypeError("give ranges or elements, not both")
+    own = elements is not None or rules is not None or rdb is not None or valence is not None
+    if ion is not None or ppm is not None or pattern is not None or sort is not None or own:
         whole_charge = _finite("charge", charge)
         if whole_charge not in (-1.0, 0.0, 1.0):
             raise ValueError(f"charge: {charge!r}: give ion= for other charges")
         if ppm is not None and _finite("ppm", ppm) < 0:
             raise ValueError(f"ppm: {ppm!r} is below 0")
         tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu) if ppm is None else float(ppm)
-        rows, found, evaluated = _core.ion_search(measured, tolerance, ppm is not None, int(whole_charge),
-                                                  _ranges(ranges), ion or "", pattern, sort)
+        rows, found, evaluated, searched = _core.ion_search(
+            measured, tolerance, ppm is not None, int(whole_charge), _ranges(ranges), ion or "", pattern, sort,
+            elements, rules, rdb, valence)
+        symbols = [symbol for symbol, _, _ in searched]
         candidates = []
-        for counts, mz, rdb, formula, ion_name, neutral, delta_mmu, delta_ppm, score in rows:
-            present = {ELEMENTS[i]: n for i, n in enumerate(counts) if n > 0}
-            candidates.append(Candidate(formula, present, rdb, mz, delta_mmu, ion_name, neutral, delta_ppm, score))
+        for counts, mz, rdb_value, formula, ion_name, neutral, delta_mmu, delta_ppm, score in rows:
+            present = {symbols[i]: n for i, n in enumerate(counts) if n > 0}
+            candidates.append(Candidate(formula, present, rdb_value, mz, delta_mmu, ion_name, neutral, delta_ppm,
+                                        score))
         return SearchResult(candidates, found, evaluated)
     tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu)
     rows, found, evaluated = _core.search(measured, tolerance, _finite("charge", charge), _ranges(ranges))
