@@ -293,20 +293,6 @@ std::string range_text(const masstools::Composition& counts, const masstools::El
            std::to_string(ranges[i].min) + "-" + std::to_string(ranges[i].max);
 }
 
-std::string reason_text(const masstools::IonExplanation& part, const masstools::Composition& counts,
-                        const masstools::ElementRanges& ranges)
-{
-    using masstools::Exclusion;
-    const masstools::Explanation& e = part.explanation;
-    std::string text(masstools::exclusion_text(e.exclusion));
-    switch (e.exclusion) {
-    case Exclusion::listed: return "";
-    case Exclusion::outside_range: return text + " (" + range_text(counts, ranges, e.outside_row) + ")";
-    case Exclusion::rule: return text + " (" + std::string(masstools::rule_name(e.rule)) + ")";
-    default: return text;
-    }
-}
-
 void write_text(const std::string& text, std::FILE* out)
 {
     std::fwrite(text.data(), 1, text.size(), out);

@@ -59,9 +59,6 @@ std::string valences_text(std::span<const masstools::AlphabetEntry> alphabet);
 const char* verdict_key(masstools::Exclusion exclusion);
 // "C 50 not in 0-41" for the first row outside its range.
 std::string range_text(const masstools::Composition& counts, const masstools::ElementRanges& ranges, int row);
-// What excludes the formula, in words; empty when it is listed.
-std::string reason_text(const masstools::IonExplanation& part, const masstools::Composition& counts,
-                        const masstools::ElementRanges& ranges);
 
 // Writes text to out whole.
 void write_text(const std::string& text, std::FILE* out);

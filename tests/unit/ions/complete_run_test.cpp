@@ -3,6 +3,7 @@
 // order, for random ranges with wide label and Na ranges where the walk alone misses some.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -190,6 +191,63 @@ TEST(CompleteRun, RuleSetsAndRdbModesOverTheRows)
             EXPECT_EQ(r.matches[i].counts, expected[i]);
         EXPECT_FALSE(expected.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A run of its own elements: every composition of the alphabet that passes the rules and
+// whose ion can be formed and lies in the window, for ion types that add and remove atoms.
+TEST(CompleteRun, OwnElementsListWhatThePlainEnumerationFinds)
+{
+    masstools::IonRunSettings s;
+    const masstools::ElementListResult list =
+        masstools::parse_element_list("C0-16 H0-24 N0-3 O0-4 Se0-1 [13C]0-2 D0-2 Cl0-1");
+    ASSERT_EQ(list.error, masstools::ElementListError::none);
+    s.elements = list.elements;
+    s.rules = masstools::RuleSet::golden;
+    s.rdb = masstools::RdbMode::half;
+    s.valences = {{34, 2}};
+    s.ions = {ion_of("[M+H]+"), ion_of("[M+H-H2O]+"), ion_of("[M+Cl]-")};
+    s.tolerance = {30.0, masstools::ToleranceUnit::ppm};
+    const double mz = 275.9922;  // ebselen [M+H]+
+
+    Recorder r;
+    ASSERT_FALSE(masstools::run_ion_search(s, mz, r).error.refused());
+    std::vector<std::pair<std::string, std::vector<int>>> listed;
+    for (const IonMatch& m : r.matches)
+        listed.emplace_back(m.ion->name, m.element_counts);
+
+    masstools::Alphabet alphabet = masstools::resolve_element_list(s.elements, 0.0);
+    masstools::apply_valences(alphabet, s.valences);
+    const masstools::MassWindow window = masstools::mass_window(mz, s.tolerance).window;
+    std::vector<std::pair<std::string, std::vector<int>>> expected;
+    std::vector<int> counts(alphabet.size(), 0);
+    std::function<void(std::size_t)> walk = [&](std::size_t k) {
+        if (k == alphabet.size()) {
+            if (!masstools::passes_rules(s.rules, alphabet, counts) ||
+                !masstools::rdb_passes(masstools::twice_rdb(alphabet, counts), s.rdb))
+                return;
+            double mass = 0.0;
+            for (std::size_t i = 0; i < alphabet.size(); ++i)
+                mass += counts[i] * alphabet[i].element.mass;
+            for (const masstools::IonType& ion : s.ions)
+                if (masstools::ion_atoms(alphabet, counts, ion) && window.contains(masstools::ion_mz(ion, mass)))
+                    expected.emplace_back(ion.name, counts);
+            return;
+        }
+        for (int n = alphabet[k].range.min; n <= alphabet[k].range.max; ++n) {
+            counts[k] = n;
+            walk(k + 1);
+        }
+    };
+    walk(0);
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_GT(expected.size(), 3u);
+    EXPECT_EQ(r.summary.found, expected.size());
 }
 
 }  // namespace
