@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "masstools/element_tables.h"
 #include "masstools/explain.h"
+#include "masstools/formula_parser.h"
 #include "messages.h"
 #include "number_text.h"
 #include "masstools/messages.h"
@@ -56,6 +58,10 @@ constexpr OptionEntry OPTIONS[] = {
     {0, "resolution", OptionArg::required, "R[@mz]", ""},
     {0, "analyzer", OptionArg::required, "name", ""},
     {0, "fwhm", OptionArg::required, "Da", ""},
+    {0, "elements", OptionArg::required, "list", ""},
+    {0, "valence", OptionArg::required, "list", ""},
+    {0, "rdb", OptionArg::required, "mode", ""},
+    {0, "rules", OptionArg::required, "set", ""},
 };
 
 // The range options follow the seven before them in row order, each letter once.
@@ -93,6 +99,7 @@ struct Reading {
     const char* peak_file = nullptr;
     const char* resolution_option = nullptr;  // "resolution" or "fwhm", as given last
     std::optional<masstools::Analyser> analyser{};
+    const char* explain = nullptr;            // the last --explain
 };
 
 std::string comment_text(const char* text)
@@ -263,16 +270,52 @@ bool read_resolution_option(Reading& r, std::string_view name, const char* text)
     return refuse(r.io, name, text, what + at_character(masstools::resolution_error_text(parsed.error), parsed.position));
 }
 
+// --elements, --valence, --rdb and --rules: what a run searches and which rules it applies.
+bool read_rule_option(Reading& r, std::string_view name, const char* text)
+{
+    masstools::IonRunSettings& s = r.settings.ions;
+    if (name == "elements") {
+        masstools::ElementListResult list = masstools::parse_element_list(text);
+        if (list.error != masstools::ElementListError::none)
+            return refuse(r.io, name, text,
+                          "is not an element list " +
+                              at_character(masstools::element_list_error_text(list.error), list.position));
+        s.elements = std::move(list.elements);
+        return true;
+    }
+    if (name == "valence") {
+        masstools::ValenceListResult list = masstools::parse_valence_overrides(text);
+        if (list.error != masstools::ValenceError::none)
+            return refuse(r.io, name, text,
+                          "is not a valence list " +
+                              at_character(masstools::valence_error_text(list.error), list.position));
+        s.valences = std::move(list.overrides);
+        return true;
+    }
+    if (name == "rdb") {
+        const std::optional<masstools::RdbMode> mode = masstools::parse_rdb_mode(text);
+        if (!mode)
+            return refuse(r.io, name, text, "is not integer, half or any");
+        s.rdb = *mode;
+        return true;
+    }
+    if (name == "rules") {
+        const std::optional<masstools::RuleSet> set = masstools::parse_rule_set(text);
+        if (!set)
+            return refuse(r.io, name, text, "is not classic, senior, golden, golden-extended or none");
+        s.rules = *set;
+        return true;
+    }
+    return false;
+}
+
 // The options of the ion layer, each read whole or refused.
 bool read_ion_option(Reading& r, std::string_view name, const char* text)
 {
     Settings& s = r.settings;
     if (name == "explain") {
-        const masstools::CompositionResult formula = masstools::parse_composition(text);
-        if (formula.error != masstools::CompositionError::none)
-            return refuse(r.io, name, text,
-                          "is not a formula " + at_character(masstools::error_text(formula.error), formula.position));
-        s.explained = formula.counts;
+        // Read once the options are in: with --elements it is a formula of those elements.
+        r.explain = text;
         return true;
     }
     s.ion_run = true;
@@ -312,7 +355,49 @@ bool read_ion_option(Reading& r, std::string_view name, const char* text)
     }
     if (name == "resolution" || name == "analyzer" || name == "fwhm")
         return read_resolution_option(r, name, text);
-    return false;
+    return read_rule_option(r, name, text);
+}
+
+// The formula of --explain: in the finder's symbols, or with --elements any formula
+// isotope reads whose elements the list holds.
+bool read_explained(Reading& r)
+{
+    const char* text = r.explain;
+    Settings& s = r.settings;
+    if (s.ions.elements.empty()) {
+        const masstools::CompositionResult formula = masstools::parse_composition(text);
+        if (formula.error != masstools::CompositionError::none)
+            return refuse(r.io, "explain", text,
+                          "is not a formula " + at_character(masstools::error_text(formula.error), formula.position));
+        s.explained = formula.counts;
+        return true;
+    }
+    const masstools::ElementTable table;
+    const masstools::ParseResult formula = masstools::parse_formula(text, table, masstools::BareD::deuterium);
+    if (formula.error != masstools::ParseError::none)
+        return refuse(r.io, "explain", text, "is not a formula (" + std::string(masstools::error_text(formula.error)) + ")");
+    std::vector<int> counts(s.ions.elements.size(), 0);
+    for (const masstools::FormulaTerm& term : formula.formula.terms) {
+        const std::string_view symbol = table.element_by_ref(term.element).symbol;
+        std::size_t i = 0;
+        while (i < counts.size()) {
+            const std::string written = masstools::element_text(s.ions.elements[i].element);
+            if (written == symbol || (written == "D" && symbol == "[2H]"))
+                break;
+            ++i;
+        }
+        if (i == counts.size()) {
+            if (term.count == 0)
+                continue;
+            return refuse(r.io, "explain", text, "names " + std::string(symbol) + ", which --elements does not list");
+        }
+        if (static_cast<long long>(counts[i]) + term.count > MAX_ATOM_COUNT)
+            return refuse(r.io, "explain", text, "is not a formula (too many atoms)");
+        counts[i] += term.count;
+    }
+    s.explained = masstools::Composition{};
+    s.explained_counts = std::move(counts);
+    return true;
 }
 
 // The measured peaks and their resolution go together, and replace a nominal pattern.
@@ -379,6 +464,8 @@ bool finish_ion_settings(Reading& r)
                       ? masstools::Tolerance{r.ppm, masstools::ToleranceUnit::ppm}
                       : masstools::Tolerance{request.tolerance_mmu, masstools::ToleranceUnit::mmu};
     if (!read_ion_lists(r) || !finish_peak_settings(r))
+        return false;
+    if (r.explain != nullptr && !read_explained(r))
         return false;
     if (s.ions.empty())
         s.ions = r.table.empty() ? std::vector{masstools::molecule_ion(static_cast<int>(request.charge))} : r.table;

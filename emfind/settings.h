@@ -43,18 +43,20 @@ struct Settings {
     bool mass_given = false;  // -m
     double measured = 0.0;    // of -m
     const char* list = nullptr;  // the mass list's path, "-" for standard input, or none
-    // Any option of the ion layer (--ppm, --ion, --ion-table, --pattern, --sort, and --peaks
-    // with the other options of measured peaks) makes the run an ion run, with its own
-    // report; without them the classic report stays as it is.
+    // Any option of the ion layer (--ppm, --ion, --ion-table, --pattern, --sort, --peaks with
+    // the other options of measured peaks, --elements, --valence, --rdb, --rules) makes the
+    // run an ion run, with its own report; without them the classic report stays as it is.
     bool ion_run = false;
-    std::optional<masstools::Composition> explained;  // --explain
+    std::optional<masstools::Composition> explained;  // --explain (all 0 with --elements)
+    std::vector<int> explained_counts;                // --explain with --elements: one per element
     masstools::IonRunSettings ions;                   // complete once the options are read
     bool list_candidates = true;                      // false for emfind-count
 
     Mode mode() const { return explained ? Mode::explain : ion_run ? Mode::ion : Mode::classic; }
     ReportSetup report_setup() const
     {
-        return ReportSetup{mode(), list_candidates, &ions, explained ? &*explained : nullptr};
+        return ReportSetup{mode(), list_candidates, &ions, explained ? &*explained : nullptr,
+                           ions.elements.empty() ? nullptr : &explained_counts};
     }
 };
 

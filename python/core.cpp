@@ -14,6 +14,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "masstools/formula_alphabet.h"
+#include "masstools/formula_rule_sets.h"
 #include "masstools/formula_text.h"
 #include "masstools/ion_run.h"
 #include "masstools/ion_search.h"
@@ -81,8 +83,10 @@ py::tuple search(double measured, double tolerance_mmu, double charge,
 // Keeps the matches of an ion run as plain values, so that it runs without the interpreter lock.
 class MatchList final : public masstools::IonRunSink {
 public:
+    void begin_elements(double, const masstools::Alphabet& alphabet) override { searched = alphabet; }
     void candidate(const masstools::IonMatch& match) override { matches.push_back(match); }
     std::vector<masstools::IonMatch> matches;
+    masstools::Alphabet searched;  // in a run of its own elements
 };
 
 // "<name>: '<text>' is not <what> (<why> at <position>)", the position counted from 1.
@@ -167,16 +171,53 @@ py::list ion_centroids(const std::string& formula, const std::string& ion, const
     return centroids;
 }
 
-// Ion runs, as emfind --ion, --ppm, --pattern, --peaks and --sort run them: per ion type, the
-// neutral molecule M whose ion m/z lies in the window, scored against the pattern or the
-// measured peaks and ordered.
-// (rows, found, evaluated); a row is (counts, m/z, rdb, formula of M, ion name, neutral
-// mass, deviation mmu, deviation ppm, score or None).
+// elements=, rules=, rdb= and valence=, read as emfind reads --elements, --rules, --rdb and
+// --valence.
+void read_rule_settings(masstools::IonRunSettings& settings, const std::optional<std::string>& elements,
+                        const std::optional<std::string>& rules, const std::optional<std::string>& rdb,
+                        const std::optional<std::string>& valence)
+{
+    if (elements) {
+        masstools::ElementListResult list = masstools::parse_element_list(*elements);
+        if (list.error != masstools::ElementListError::none)
+            throw refused("elements", *elements, "an element list", masstools::element_list_error_text(list.error),
+                          list.position);
+        settings.elements = std::move(list.elements);
+    }
+    if (valence) {
+        masstools::ValenceListResult list = masstools::parse_valence_overrides(*valence);
+        if (list.error != masstools::ValenceError::none)
+            throw refused("valence", *valence, "a valence list", masstools::valence_error_text(list.error),
+                          list.position);
+        settings.valences = std::move(list.overrides);
+    }
+    if (rules) {
+        const std::optional<masstools::RuleSet> set = masstools::parse_rule_set(*rules);
+        if (!set)
+            throw py::value_error("rules: '" + *rules + "' is not classic, senior, golden, golden-extended or none");
+        settings.rules = *set;
+    }
+    if (rdb) {
+        const std::optional<masstools::RdbMode> mode = masstools::parse_rdb_mode(*rdb);
+        if (!mode)
+            throw py::value_error("rdb: '" + *rdb + "' is not integer, half or any");
+        settings.rdb = *mode;
+    }
+}
+
+// Ion runs, as emfind --ion, --ppm, --pattern, --peaks, --sort, --elements and --rules run
+// them: per ion type, the neutral molecule M whose ion m/z lies in the window, scored against
+// the pattern or the measured peaks and ordered.
+// (rows, found, evaluated, elements); a row is (counts, m/z, rdb, formula of M, ion name,
+// neutral mass, deviation mmu, deviation ppm, score or None), with a count per element of
+// elements, (symbol, min, max): the finder's rows or the alphabet searched.
 py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
                      const std::vector<std::pair<int, int>>& ranges, const std::string& ions,
                      const std::optional<std::string>& pattern, const std::optional<std::string>& sort,
                      const std::optional<std::string>& peaks, const std::optional<std::string>& resolution,
-                     const std::optional<std::string>& analyzer, const std::optional<std::string>& fwhm)
+                     const std::optional<std::string>& analyzer, const std::optional<std::string>& fwhm,
+                     const std::optional<std::string>& elements, const std::optional<std::string>& rules,
+                     const std::optional<std::string>& rdb, const std::optional<std::string>& valence)
 {
     if (ranges.size() != static_cast<std::size_t>(COMP_ELEMENT_COUNT))
         throw py::value_error("one range per element row is needed");
@@ -209,6 +250,7 @@ py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
     if (settings.order == masstools::CandidateOrder::score && !settings.scored)
         throw py::value_error("sort: 'score' needs a pattern");
     settings.tolerance = masstools::Tolerance{tolerance, ppm ? masstools::ToleranceUnit::ppm : masstools::ToleranceUnit::mmu};
+    read_rule_settings(settings, elements, rules, rdb, valence);
 
     MatchList list;
     masstools::IonRunResult result;
@@ -219,16 +261,29 @@ py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
     if (result.error.refused())
         throw py::value_error(std::string(masstools::error_text(result.error)));
     py::list rows;
+    const bool own = !settings.elements.empty();
     for (const masstools::IonMatch& match : list.matches) {
-        py::tuple counts(COMP_ELEMENT_COUNT);
-        for (std::size_t i = 0; i < match.counts.size(); ++i)
-            counts[i] = match.counts[i];
+        const std::size_t width = own ? match.element_counts.size() : match.counts.size();
+        py::tuple counts(width);
+        for (std::size_t i = 0; i < width; ++i)
+            counts[i] = own ? match.element_counts[i] : match.counts[i];
         py::object score = match.score >= 0.0 ? py::object(py::float_(match.score)) : py::object(py::none());
         rows.append(py::make_tuple(std::move(counts), match.mz, static_cast<double>(match.rdb),
-                                   masstools::hill_formula(match.counts), match.ion->name, match.neutral_mass,
-                                   match.error_mmu, match.error_ppm, std::move(score)));
+                                   own ? masstools::hill_text(list.searched, match.element_counts)
+                                       : masstools::hill_formula(match.counts),
+                                   match.ion->name, match.neutral_mass, match.error_mmu, match.error_ppm,
+                                   std::move(score)));
     }
-    return py::make_tuple(std::move(rows), result.summary.found, result.summary.evaluated);
+    // The symbols of the counts, and the ranges searched.
+    py::list symbols;
+    if (own)
+        for (const masstools::AlphabetEntry& e : list.searched)
+            symbols.append(py::make_tuple(masstools::element_text(e.element), e.range.min, e.range.max));
+    else
+        for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+            symbols.append(py::make_tuple(std::string(COMP_ELEMENTS[i].symbol), settings.ranges[i].min,
+                                          settings.ranges[i].max));
+    return py::make_tuple(std::move(rows), result.summary.found, result.summary.evaluated, std::move(symbols));
 }
 
 // The value a program prints for a single-precision number: its shortest decimal, read as a
@@ -292,7 +347,8 @@ PYBIND11_MODULE(_core, m)
     m.def("ion_search", &ion_search, py::arg("measured_mz"), py::arg("tolerance"), py::arg("ppm"), py::arg("charge"),
           py::arg("ranges"), py::arg("ions"), py::arg("pattern"), py::arg("sort"),
           py::arg("peaks") = py::none(), py::arg("resolution") = py::none(), py::arg("analyzer") = py::none(),
-          py::arg("fwhm") = py::none());
+          py::arg("fwhm") = py::none(), py::arg("elements") = py::none(), py::arg("rules") = py::none(),
+          py::arg("rdb") = py::none(), py::arg("valence") = py::none());
     m.def("ion_centroids", &ion_centroids, py::arg("formula"), py::arg("ion"), py::arg("resolution"),
           py::arg("analyzer"), py::arg("fwhm"));
     m.def("pattern", &pattern, py::arg("formula"), py::arg("fractional"));

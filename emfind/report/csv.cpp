@@ -54,7 +54,10 @@ public:
         if (!setup_.list_candidates)
             return;
         row_ = prefix_;
-        fields::append_composition(row_, m.counts, m.rdb, ',');
+        if (elements_run())
+            fields::append_composition(row_, searched_, m.element_counts, m.rdb, ',');
+        else
+            fields::append_composition(row_, m.counts, m.rdb, ',');
         row_ += ',';
         append_number(row_, m.mz);
         row_ += ',';
@@ -83,11 +86,10 @@ public:
 
     void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
     {
-        const masstools::Composition& formula = *setup_.formula;
         for (const masstools::IonExplanation& p : parts) {
             const masstools::Explanation& e = p.explanation;
             row_ = fields::row_prefix(label_, measured, ',');
-            row_ += masstools::hill_formula(formula);
+            row_ += explained_formula();
             row_ += ',';
             append_csv_field(row_, p.ion->name);
             row_ += ',';
@@ -106,7 +108,7 @@ public:
             row_ += ',';
             row_ += fields::verdict_key(e.exclusion);
             row_ += ',';
-            row_ += fields::reason_text(p, formula, settings().ranges);
+            row_ += reason(p);
             row_ += '\n';
             fields::write_text(row_, out_);
         }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "masstools/formula_alphabet.h"
+#include "masstools/formula_rule_sets.h"
 #include "masstools/formula_text.h"
 
 namespace emfind::fields {
@@ -20,10 +22,16 @@ std::string header_row(const ReportSetup& setup, char separator)
     std::string row = "label\tmeasured\t";
     if (names == nullptr) {
         row += "formula";
-        for (const auto& element : COMP_ELEMENTS) {
-            row += '\t';
-            row += element.symbol;
-        }
+        if (setup.settings != nullptr && !setup.settings->elements.empty())
+            for (const masstools::ElementSpec& element : setup.settings->elements) {
+                row += '\t';
+                row += masstools::element_text(element.element);
+            }
+        else
+            for (const auto& element : COMP_ELEMENTS) {
+                row += '\t';
+                row += element.symbol;
+            }
         row += setup.mode == Mode::ion ? "\trdb\tmz\tdelta_mmu\tdelta_ppm\tion\tneutral_mass\tscore"
                                        : "\trdb\tmass\tdelta_mmu\tdelta_ppm";
     } else {
@@ -40,6 +48,18 @@ std::string header_row(const ReportSetup& setup, char separator)
 void append_composition(std::string& row, const masstools::Composition& counts, float rdb, char separator)
 {
     row += masstools::hill_formula(counts);
+    for (const int count : counts) {
+        row += separator;
+        append_number(row, count);
+    }
+    row += separator;
+    append_number(row, rdb);
+}
+
+void append_composition(std::string& row, std::span<const masstools::AlphabetEntry> alphabet,
+                        std::span<const int> counts, float rdb, char separator)
+{
+    row += masstools::hill_text(alphabet, counts);
     for (const int count : counts) {
         row += separator;
         append_number(row, count);
@@ -120,6 +140,26 @@ void append_json_composition(std::string& line, const masstools::Composition& co
     append_number(line, rdb);
 }
 
+void append_json_composition(std::string& line, std::span<const masstools::AlphabetEntry> alphabet,
+                             std::span<const int> counts, float rdb)
+{
+    line += "\"formula\":\"";
+    line += masstools::hill_text(alphabet, counts);
+    line += "\",\"counts\":{";
+    bool first = true;
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        if (counts[i] == 0)
+            continue;
+        line += first ? "" : ",";
+        first = false;
+        append_json_string(line, masstools::element_text(alphabet[i].element));
+        line += ':';
+        append_number(line, counts[i]);
+    }
+    line += "},\"rdb\":";
+    append_number(line, rdb);
+}
+
 void append_json_summary(std::string& line, bool list_candidates, const masstools::SearchSummary& summary)
 {
     if (list_candidates)
@@ -133,7 +173,43 @@ void append_json_summary(std::string& line, bool list_candidates, const masstool
     line += "}\n";
 }
 
-void append_json_settings(std::string& line, const masstools::IonRunSettings& settings)
+bool own_rules(const masstools::IonRunSettings& settings)
+{
+    return !settings.elements.empty() || settings.rules != masstools::RuleSet::classic ||
+           settings.rdb != masstools::RdbMode::integer || !settings.valences.empty();
+}
+
+std::string rules_text(const masstools::IonRunSettings& settings)
+{
+    std::string text(masstools::rule_set_name(settings.rules));
+    text += ", RDB ";
+    text += masstools::rdb_mode_name(settings.rdb);
+    for (std::size_t i = 0; i < settings.valences.size(); ++i) {
+        text += i == 0 ? ", valences " : ",";
+        text += masstools::element_text(*masstools::make_formula_element(settings.valences[i].atomic_number));
+        text += ':';
+        text += std::to_string(settings.valences[i].valence);
+    }
+    return text;
+}
+
+std::string valences_text(std::span<const masstools::AlphabetEntry> alphabet)
+{
+    std::string text;
+    for (const masstools::AlphabetEntry& e : alphabet) {
+        if (e.range.max == 0)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += masstools::element_text(e.element);
+        text += '=';
+        text += std::to_string(e.element.valence);
+    }
+    return text;
+}
+
+void append_json_settings(std::string& line, const masstools::IonRunSettings& settings,
+                          const masstools::Alphabet* searched)
 {
     line += ",\"tolerance\":";
     append_number(line, settings.tolerance.value);
@@ -189,7 +265,35 @@ void append_json_settings(std::string& line, const masstools::IonRunSettings& se
     line += ",\"order\":\"";
     line += masstools::order_name(settings.order);
     line += '"';
-    append_json_ranges(line, settings.ranges);
+    if (searched == nullptr) {
+        append_json_ranges(line, settings.ranges);
+    } else {
+        line += ",\"ranges\":{";
+        for (std::size_t i = 0; i < searched->size(); ++i) {
+            line += i == 0 ? "" : ",";
+            append_json_string(line, masstools::element_text((*searched)[i].element));
+            line += ":[";
+            append_number(line, (*searched)[i].range.min);
+            line += ',';
+            append_number(line, (*searched)[i].range.max);
+            line += ']';
+        }
+        line += '}';
+    }
+    if (!own_rules(settings))
+        return;
+    line += ",\"rules\":\"";
+    line += masstools::rule_set_name(settings.rules);
+    line += "\",\"rdb\":\"";
+    line += masstools::rdb_mode_name(settings.rdb);
+    line += "\",\"valences\":{";
+    for (std::size_t i = 0; i < settings.valences.size(); ++i) {
+        line += i == 0 ? "" : ",";
+        append_json_string(line, masstools::element_text(*masstools::make_formula_element(settings.valences[i].atomic_number)));
+        line += ':';
+        append_number(line, settings.valences[i].valence);
+    }
+    line += '}';
 }
 
 const char* analyser_name(masstools::Analyser analyser)
@@ -222,20 +326,6 @@ std::string range_text(const masstools::Composition& counts, const masstools::El
     const auto i = static_cast<std::size_t>(row);
     return std::string(COMP_ELEMENTS[i].symbol) + " " + std::to_string(counts[i]) + " not in " +
            std::to_string(ranges[i].min) + "-" + std::to_string(ranges[i].max);
-}
-
-std::string reason_text(const masstools::IonExplanation& part, const masstools::Composition& counts,
-                        const masstools::ElementRanges& ranges)
-{
-    using masstools::Exclusion;
-    const masstools::Explanation& e = part.explanation;
-    std::string text(masstools::exclusion_text(e.exclusion));
-    switch (e.exclusion) {
-    case Exclusion::listed: return "";
-    case Exclusion::outside_range: return text + " (" + range_text(counts, ranges, e.outside_row) + ")";
-    case Exclusion::rule: return text + " (" + std::string(masstools::rule_name(e.rule)) + ")";
-    default: return text;
-    }
 }
 
 void write_text(const std::string& text, std::FILE* out)

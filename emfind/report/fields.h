@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string header_row(const ReportSetup& setup, char separator);
 
 // <Hill>,<count>... (one per row),<rdb> with the separator between.
 void append_composition(std::string& row, const masstools::Composition& counts, float rdb, char separator);
+// The same for a candidate of a run of its own elements: the Hill text and a count per
+// element of the alphabet.
+void append_composition(std::string& row, std::span<const masstools::AlphabetEntry> alphabet,
+                        std::span<const int> counts, float rdb, char separator);
 // label,measured, with which every row of a search starts (the label escaped already).
 std::string row_prefix(const std::string& label, double measured, char separator);
 // found,evaluated and the line end: the row of a search without candidate lines.
@@ -32,10 +37,23 @@ bool deviation_ppm(const masstools::SearchRequest& request, const masstools::Can
 void append_json_ranges(std::string& line, const masstools::ElementRanges& ranges);
 // "formula":"<Hill>","counts":{<symbol>:<count>,...},"rdb":<rdb>, non-zero counts only.
 void append_json_composition(std::string& line, const masstools::Composition& counts, float rdb);
+void append_json_composition(std::string& line, std::span<const masstools::AlphabetEntry> alphabet,
+                             std::span<const int> counts, float rdb);
 // What closes a search's JSON object: the candidates' bracket, the counts, the time.
 void append_json_summary(std::string& line, bool list_candidates, const masstools::SearchSummary& summary);
-// ,"tolerance":...,"ions":[...],"pattern":...,"order":...,"ranges":{...}
-void append_json_settings(std::string& line, const masstools::IonRunSettings& settings);
+// ,"tolerance":...,"ions":[...],"pattern":...,"order":...,"ranges":{...}; the ranges of
+// searched when given (a run of its own elements), and with a rule set, an RDB mode or
+// valences of their own ,"rules":...,"rdb":...,"valences":{...}.
+void append_json_settings(std::string& line, const masstools::IonRunSettings& settings,
+                          const masstools::Alphabet* searched = nullptr);
+
+// Whether the run chose its rule set, RDB mode, valences or elements.
+bool own_rules(const masstools::IonRunSettings& settings);
+// "golden, RDB integer, valences S:2", as the text report's Rules line shows them.
+std::string rules_text(const masstools::IonRunSettings& settings);
+// "C=4, H=1, Se=2", the valences an RDB was computed with: the alphabet's elements with a
+// count above 0 allowed.
+std::string valences_text(std::span<const masstools::AlphabetEntry> alphabet);
 
 // "tof", "orbitrap" or "fticr", as --analyzer takes it.
 const char* analyser_name(masstools::Analyser analyser);
@@ -44,9 +62,6 @@ const char* analyser_name(masstools::Analyser analyser);
 const char* verdict_key(masstools::Exclusion exclusion);
 // "C 50 not in 0-41" for the first row outside its range.
 std::string range_text(const masstools::Composition& counts, const masstools::ElementRanges& ranges, int row);
-// What excludes the formula, in words; empty when it is listed.
-std::string reason_text(const masstools::IonExplanation& part, const masstools::Composition& counts,
-                        const masstools::ElementRanges& ranges);
 
 // Writes text to out whole.
 void write_text(const std::string& text, std::FILE* out);

@@ -59,7 +59,7 @@ public:
     void begin(double measured) override
     {
         open(measured);
-        fields::append_json_settings(line_, settings());
+        fields::append_json_settings(line_, settings(), elements_run() ? &searched_ : nullptr);
         open_candidates();
     }
 
@@ -68,7 +68,10 @@ public:
         if (!setup_.list_candidates)
             return;
         next_candidate();
-        fields::append_json_composition(line_, m.counts, m.rdb);
+        if (elements_run())
+            fields::append_json_composition(line_, searched_, m.element_counts, m.rdb);
+        else
+            fields::append_json_composition(line_, m.counts, m.rdb);
         line_ += ",\"ion\":";
         append_json_string(line_, m.ion->name);
         line_ += ",\"neutral_mass\":";
@@ -96,12 +99,11 @@ public:
 
     void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
     {
-        const masstools::Composition& formula = *setup_.formula;
         open(measured);
         line_ += ",\"formula\":\"";
-        line_ += masstools::hill_formula(formula);
+        line_ += explained_formula();
         line_ += '"';
-        fields::append_json_settings(line_, settings());
+        fields::append_json_settings(line_, settings(), elements_run() ? &searched_ : nullptr);
         line_ += ",\"explanations\":[";
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const masstools::IonExplanation& p = parts[k];
@@ -126,10 +128,10 @@ public:
             line_ += "],\"inside_ranges\":";
             line_ += e.outside_row < 0 ? "true" : "false";
             line_ += ",\"rule\":";
-            if (e.rule == masstools::PlausibilityRule::none)
+            if (p.rule.empty())
                 line_ += "null";
             else
-                append_json_string(line_, masstools::rule_name(e.rule));
+                append_json_string(line_, p.rule);
             line_ += ",\"score\":";
             if (p.score >= 0.0)
                 append_number(line_, p.score);
@@ -138,7 +140,7 @@ public:
             line_ += ",\"verdict\":\"";
             line_ += fields::verdict_key(e.exclusion);
             line_ += "\",\"reason\":";
-            append_json_string(line_, fields::reason_text(p, formula, settings().ranges));
+            append_json_string(line_, reason(p));
             line_ += '}';
         }
         line_ += "]}\n";

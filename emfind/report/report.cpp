@@ -1,6 +1,38 @@
 #include "report.h"
 
+#include "fields.h"
+#include "masstools/formula_text.h"
+
 namespace emfind {
+
+std::string Report::explained_formula() const
+{
+    if (elements_run())
+        return masstools::hill_text(searched_, *setup_.element_formula);
+    return masstools::hill_formula(*setup_.formula);
+}
+
+std::string Report::outside_text(const masstools::Explanation& e) const
+{
+    if (!elements_run())
+        return fields::range_text(*setup_.formula, settings().ranges, e.outside_row);
+    const auto i = static_cast<std::size_t>(e.outside_row);
+    return masstools::element_text(searched_[i].element) + " " + std::to_string((*setup_.element_formula)[i]) +
+           " not in " + std::to_string(searched_[i].range.min) + "-" + std::to_string(searched_[i].range.max);
+}
+
+std::string Report::reason(const masstools::IonExplanation& part) const
+{
+    using masstools::Exclusion;
+    const masstools::Explanation& e = part.explanation;
+    std::string text(masstools::exclusion_text(e.exclusion));
+    switch (e.exclusion) {
+    case Exclusion::listed: return "";
+    case Exclusion::outside_range: return text + " (" + outside_text(e) + ")";
+    case Exclusion::rule: return text + " (" + std::string(part.rule) + ")";
+    default: return text;
+    }
+}
 
 std::unique_ptr<Report> make_report(masstools::cli::Format format, const ReportSetup& setup, std::FILE* out)
 {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "data_text.h"
 #include "masstools/composition_search.h"
@@ -29,6 +30,7 @@ struct ReportSetup {
     bool list_candidates = true;                      // false for emfind-count
     const masstools::IonRunSettings* settings = nullptr;  // ion and explain runs
     const masstools::Composition* formula = nullptr;  // explain runs
+    const std::vector<int>* element_formula = nullptr;  // explain runs of their own elements
 };
 
 // A classic search reaches it as the library's SearchSink, an ion run as its IonRunSink.
@@ -45,12 +47,20 @@ public:
     virtual void header() = 0;
 
     void begin(double measured) override = 0;
+    // A run of its own elements keeps the alphabet of the m/z for its candidates.
+    void begin_elements(double measured, const masstools::Alphabet& searched) override
+    {
+        searched_ = searched;
+        begin(measured);
+    }
     void candidate(const masstools::IonMatch& match) override = 0;
     // found: the candidates listed; evaluated: those of every ion type's search together.
     void end(const masstools::SearchSummary& summary) override = 0;
 
     // The formula of the setup at this m/z, with a part per ion type of the settings.
     virtual void explanation(double measured, std::span<const masstools::IonExplanation> parts) = 0;
+    // Before an explanation in a run of its own elements: the alphabet of the m/z.
+    void set_searched(const masstools::Alphabet& searched) { searched_ = searched; }
 
     bool wants_candidates() const override { return setup_.list_candidates; }
 
@@ -58,9 +68,18 @@ protected:
     Report(const ReportSetup& setup, std::FILE* out) : setup_(setup), out_(out) {}
 
     const masstools::IonRunSettings& settings() const { return *setup_.settings; }
+    // --elements: the candidates' counts are over searched_, not the finder's rows.
+    bool elements_run() const { return setup_.settings != nullptr && !setup_.settings->elements.empty(); }
+
+    // What an explanation shows of the setup's formula: its Hill text, the element outside
+    // its range ("C 50 not in 0-41"), and what excludes it in words (empty when listed).
+    std::string explained_formula() const;
+    std::string outside_text(const masstools::Explanation& e) const;
+    std::string reason(const masstools::IonExplanation& part) const;
 
     ReportSetup setup_;
     std::FILE* out_;
+    masstools::Alphabet searched_;  // of the m/z being reported, in a run of its own elements
 };
 
 std::unique_ptr<Report> make_text_report(const ReportSetup& setup, std::FILE* out);

@@ -4,6 +4,7 @@
 
 #include "candidate_text.h"
 #include "fields.h"
+#include "masstools/formula_alphabet.h"
 #include "masstools/formula_text.h"
 #include "number_text.h"
 #include "report.h"
@@ -133,9 +134,25 @@ void print_composition_line(const masstools::ElementRanges& ranges, std::FILE* o
     std::fputs("\n", out);
 }
 
+// The same for a run of its own elements: every element of the alphabet in its order.
+void print_composition_line(std::span<const masstools::AlphabetEntry> alphabet, std::FILE* out)
+{
+    std::string line = "Composition\t";
+    for (const masstools::AlphabetEntry& e : alphabet) {
+        line += masstools::element_text(e.element);
+        line += ':';
+        line += std::to_string(e.range.min);
+        line += '-';
+        line += std::to_string(e.range.max);
+        line += ' ';
+    }
+    line += '\n';
+    fields::write_text(line, out);
+}
+
 // The closing lines of a search: the counts (or "No matching combination found") and the
-// RDB note.
-void print_summary(const masstools::SearchSummary& summary, std::FILE* out)
+// RDB note, which names the valences a run chose.
+void print_summary(const masstools::SearchSummary& summary, std::FILE* out, const std::string& valences = {})
 {
     if (summary.found == 0)
         std::fprintf(out, "No matching combination found in %6.0f seconds.\n", summary.seconds);
@@ -143,7 +160,10 @@ void print_summary(const masstools::SearchSummary& summary, std::FILE* out)
         std::fprintf(out, "\n%llu formulas found in %6.0f seconds by evaluating %llu formulae.\n",
                      static_cast<unsigned long long>(summary.found), summary.seconds,
                      static_cast<unsigned long long>(summary.evaluated));
-    std::fputs("RDBs are overloaded to maximum valence values (N=3,P=5,S=6).\n", out);
+    if (valences.empty())
+        std::fputs("RDBs are overloaded to maximum valence values (N=3,P=5,S=6).\n", out);
+    else
+        std::fprintf(out, "RDBs use the valences %s.\n", valences.c_str());
 }
 
 // Without candidate lines it is emfind-count's report: the same header and counts.
@@ -181,7 +201,10 @@ public:
     void begin(double measured) override
     {
         begin_block();
-        print_composition_line(settings().ranges, out_);
+        if (elements_run())
+            print_composition_line(searched_, out_);
+        else
+            print_composition_line(settings().ranges, out_);
         std::fputs(tolerance_line(settings().tolerance).c_str(), out_);
         std::fprintf(out_, "Measured\t%.4f\n", measured);
         std::fprintf(out_, "Ion       \t%s\n", ion_list_text(settings().ions).c_str());
@@ -191,6 +214,8 @@ public:
         } else if (settings().scored) {
             std::fprintf(out_, "Pattern   \t%s\n", pattern_text(settings().pattern).c_str());
         }
+        if (fields::own_rules(settings()))
+            std::fprintf(out_, "Rules     \t%s\n", fields::rules_text(settings()).c_str());
     }
 
     void candidate(const masstools::IonMatch& m) override
@@ -198,7 +223,11 @@ public:
         if (!setup_.list_candidates)
             return;
         line_.clear();
-        append_dotted_formula(line_, m.counts);
+        // The Hill text, which isotope reads with any element or label.
+        if (elements_run())
+            line_ += masstools::hill_text(searched_, m.element_counts);
+        else
+            append_dotted_formula(line_, m.counts);
         append_printf(line_, "\t\t%.1f", static_cast<double>(m.rdb));
         append_printf(line_, "\t%.4f", m.mz);
         append_printf(line_, "\t%+.1f mmu", m.error_mmu);
@@ -218,15 +247,24 @@ public:
         fields::write_text(line_, out_);
     }
 
-    void end(const masstools::SearchSummary& summary) override { print_summary(summary, out_); }
+    void end(const masstools::SearchSummary& summary) override
+    {
+        if (elements_run())
+            print_summary(summary, out_, fields::valences_text(searched_));
+        else if (!settings().valences.empty())
+            print_summary(summary, out_, fields::valences_text(rows_with_valences()));
+        else
+            print_summary(summary, out_);
+    }
 
     void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
     {
-        const masstools::Composition& formula = *setup_.formula;
-        const masstools::ElementRanges& ranges = settings().ranges;
         begin_block();
-        std::fprintf(out_, "Formula   \t%s\n", masstools::hill_formula(formula).c_str());
-        print_composition_line(ranges, out_);
+        std::fprintf(out_, "Formula   \t%s\n", explained_formula().c_str());
+        if (elements_run())
+            print_composition_line(searched_, out_);
+        else
+            print_composition_line(settings().ranges, out_);
         std::fputs(tolerance_line(settings().tolerance).c_str(), out_);
         std::fprintf(out_, "Measured\t%.4f\n", measured);
         for (const masstools::IonExplanation& p : parts) {
@@ -240,22 +278,28 @@ public:
             if (e.outside_row < 0)
                 std::fputs("Ranges    \tinside\n", out_);
             else
-                std::fprintf(out_, "Ranges    \toutside: %s\n",
-                             fields::range_text(formula, ranges, e.outside_row).c_str());
-            if (e.rule == masstools::PlausibilityRule::none)
+                std::fprintf(out_, "Ranges    \toutside: %s\n", outside_text(e).c_str());
+            if (p.rule.empty())
                 std::fputs("Rules     \tpassed\n", out_);
             else
-                std::fprintf(out_, "Rules     \tfails %s\n", std::string(masstools::rule_name(e.rule)).c_str());
+                std::fprintf(out_, "Rules     \tfails %s\n", std::string(p.rule).c_str());
             if (settings().scored)
                 std::fprintf(out_, "Score     \t%s\n", p.score >= 0.0 ? printed("%.3f", p.score).c_str() : "-");
             if (e.exclusion == masstools::Exclusion::listed)
                 std::fputs("Verdict   \tlisted\n", out_);
             else
-                std::fprintf(out_, "Verdict   \texcluded: %s\n", fields::reason_text(p, formula, ranges).c_str());
+                std::fprintf(out_, "Verdict   \texcluded: %s\n", reason(p).c_str());
         }
     }
 
 private:
+    masstools::Alphabet rows_with_valences() const
+    {
+        masstools::Alphabet rows = masstools::rows_alphabet(settings().ranges);
+        masstools::apply_valences(rows, settings().valences);
+        return rows;
+    }
+
     // The empty line and the label's "Text" line that open every block.
     void begin_block()
     {

@@ -55,7 +55,10 @@ public:
         if (!setup_.list_candidates)
             return;
         row_ = prefix_;
-        fields::append_composition(row_, m.counts, m.rdb, '\t');
+        if (elements_run())
+            fields::append_composition(row_, searched_, m.element_counts, m.rdb, '\t');
+        else
+            fields::append_composition(row_, m.counts, m.rdb, '\t');
         row_ += '\t';
         append_number(row_, m.mz);
         row_ += '\t';
@@ -84,11 +87,10 @@ public:
 
     void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
     {
-        const masstools::Composition& formula = *setup_.formula;
         for (const masstools::IonExplanation& p : parts) {
             const masstools::Explanation& e = p.explanation;
             row_ = fields::row_prefix(label_, measured, '\t');
-            row_ += masstools::hill_formula(formula);
+            row_ += explained_formula();
             row_ += '\t';
             append_tsv_field(row_, p.ion->name);
             row_ += '\t';
@@ -107,7 +109,7 @@ public:
             row_ += '\t';
             row_ += fields::verdict_key(e.exclusion);
             row_ += '\t';
-            row_ += fields::reason_text(p, formula, settings().ranges);
+            row_ += reason(p);
             row_ += '\n';
             fields::write_text(row_, out_);
         }

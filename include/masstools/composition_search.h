@@ -115,6 +115,28 @@ constexpr bool watched_rows_lie_inside()
 static_assert(detail::nesting_holds_every_row_once());
 static_assert(detail::watched_rows_lie_inside());
 
+// Whether find_compositions lists every composition of these ranges: a loop's early exit
+// reads its watched row, which is exact only when every row nested between the two (the
+// labels 13C, D, 15N and Na) can take a single count; a loop of one count skips nothing.
+// Otherwise find_formulas over the same rows is the complete search (run_ion_search
+// switches to it).
+constexpr bool classic_walk_complete(const ElementRanges& ranges)
+{
+    for (int level = 0; level < COMP_ELEMENT_COUNT; ++level) {
+        const int watched = SEARCH_WATCHED[level];
+        const ElementRange& own = ranges[row_index(SEARCH_NESTING[level])];
+        if (watched < 0 || own.min == own.max)
+            continue;
+        for (int deeper = level + 1; static_cast<int>(SEARCH_NESTING[deeper]) != watched; ++deeper) {
+            const ElementRange& r = ranges[row_index(SEARCH_NESTING[deeper])];
+            if (r.min != r.max)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(classic_walk_complete(default_ranges()));
+
 // The reason a request cannot be searched, or none.
 SearchError check_request(const SearchRequest& request);
 

@@ -9,6 +9,9 @@
 #include "masstools/comp_elements.h"
 #include "masstools/composition_search.h"
 #include "masstools/explain.h"
+#include "masstools/formula_alphabet.h"
+#include "masstools/formula_rule_sets.h"
+#include "masstools/formula_search.h"
 #include "masstools/ion_search.h"
 #include "masstools/ion_types.h"
 #include "masstools/pattern_score.h"
@@ -29,6 +32,13 @@ struct IonRunSettings {
     std::vector<MeasuredPeak> peaks;
     ResolutionModel resolution;
     CandidateOrder order = CandidateOrder::search;
+    // Elements searched instead of the finder's rows (emfind --elements), in this order;
+    // empty: the rows with `ranges`. An element without a range gets 0 to
+    // default_max_count for the largest neutral mass of the run's ion types.
+    std::vector<ElementSpec> elements;
+    RuleSet rules = RuleSet::classic;
+    RdbMode rdb = RdbMode::integer;
+    std::vector<ValenceOverride> valences;  // of the rows or of `elements`
 };
 
 // Peaks match their centroid within the run's tolerance, taken in ppm of the measured m/z;
@@ -43,16 +53,36 @@ double peak_tolerance_ppm(const Tolerance& tolerance, double measured_mz);
 // cannot be formed or its centroids cannot be computed.
 double exact_ion_score(const Composition& molecule, const IonType& ion, const IonRunSettings& settings,
                        double measured_mz);
+double exact_ion_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
+                       const IonRunSettings& settings, double measured_mz);
+
+// Whether a run of these settings takes the classic walk (find_compositions): on the
+// finder's rows, with the classic rules, the integer RDB and the rows' own valences, over
+// ranges it walks completely (classic_walk_complete). Every other run is searched by
+// find_formulas, which is complete for any ranges, rule set and RDB mode.
+bool takes_classic_walk(const IonRunSettings& settings);
+
+// The finder's rows as an alphabet: their masses, valences and the given ranges.
+Alphabet rows_alphabet(const ElementRanges& ranges);
 
 // Receives the run of one m/z: begin, the candidates in the order they are listed, end.
 class IonRunSink {
 public:
     virtual ~IonRunSink() = default;
     virtual void begin(double measured_mz) { (void)measured_mz; }
+    // Instead of begin in a run of its own elements: the alphabet searched, with the ranges
+    // each element got for this m/z.
+    virtual void begin_elements(double measured_mz, const Alphabet& searched)
+    {
+        (void)searched;
+        begin(measured_mz);
+    }
     virtual void candidate(const IonMatch& match) = 0;
     // False for a sink that only counts: the run then neither scores nor holds candidates.
     virtual bool wants_candidates() const { return true; }
     // found: the candidates listed; evaluated: those of every ion type's search together.
+    // The classic walk counts the compositions whose mass it calculated; find_formulas
+    // those inside the neutral window with an acceptable RDB, before the rules.
     virtual void end(const SearchSummary& summary) { (void)summary; }
 };
 
@@ -61,7 +91,11 @@ public:
 struct IonRunError {
     WindowError window = WindowError::none;
     SearchError search = SearchError::none;
-    bool refused() const { return window != WindowError::none || search != SearchError::none; }
+    FormulaSearchError formula = FormulaSearchError::none;
+    bool refused() const
+    {
+        return window != WindowError::none || search != SearchError::none || formula != FormulaSearchError::none;
+    }
 };
 
 struct IonRunResult {
@@ -70,8 +104,8 @@ struct IonRunResult {
 };
 
 // Searches measured_mz as each ion type of settings in turn (options as for
-// find_compositions) and hands the merged list to sink: as it comes in the search order,
-// else held and ordered once every search is in. A score is computed for each candidate
+// find_compositions; find_formulas runs on the calling thread) and hands the merged list to
+// sink: as it comes in the search order, else held and ordered once every search is in. A score is computed for each candidate
 // when settings carry a pattern or peaks (-1 where none can be computed).
 IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, IonRunSink& sink,
                             const SearchOptions& options = SearchOptions{});
@@ -81,15 +115,23 @@ struct IonExplanation {
     const IonType* ion = nullptr;  // one of the settings' ion types
     Explanation explanation;
     double score = -1.0;  // against the settings' pattern or peaks; -1 without or when none can be computed
+    // The first rule of the settings' rule set that the formula fails, empty when it
+    // passes; the exclusion and the RDB follow the settings' rules, RDB mode and valences.
+    std::string_view rule;
 };
 
 struct ExplainRunResult {
     IonRunError error;
     std::vector<IonExplanation> parts;  // one per ion type of the settings, in their order
+    // In a run of its own elements: the alphabet searched at this m/z, whose entries
+    // Explanation::outside_row then counts.
+    Alphabet searched;
 };
 
 // What a run of measured_mz with settings makes of formula (taken as M), ion type by ion type.
 ExplainRunResult explain_formula(const Composition& formula, const IonRunSettings& settings, double measured_mz);
+// The same in a run of its own elements: counts[i] of settings.elements[i].
+ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettings& settings, double measured_mz);
 
 // The name of an order as the programs take and show it: "search", "score", "error", "mass".
 std::string_view order_name(CandidateOrder order);

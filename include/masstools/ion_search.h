@@ -99,6 +99,9 @@ struct IonMatch {
     double error_mmu = 0.0;
     double error_ppm = 0.0;
     double score = -1.0;  // pattern score in [0, 1]; -1 when not scored
+    // In a run of its own elements (IonRunSettings::elements): the counts of M, one per
+    // entry of the run's alphabet, and `counts` all 0.
+    std::vector<int> element_counts{};
 };
 
 // Keeps every candidate of every search it is handed, in order.

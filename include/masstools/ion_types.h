@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "masstools/comp_elements.h"
+#include "masstools/formula_alphabet.h"
 
 namespace masstools {
 
@@ -169,6 +170,19 @@ IonListResult parse_ion_table(std::string_view text);
 // The atoms of the ion of molecule counts: n times M plus added less removed. None when M
 // lacks an atom the ion loses, or a count leaves the int range.
 std::optional<ElementCounts> ion_atoms(const Composition& molecule, const IonType& ion);
+
+// The same over a search alphabet (counts[i] of alphabet[i]): the ion's atoms as entries
+// with their counts, the alphabet's first in order, then any element the ion adds that the
+// alphabet lacks. None when M lacks an atom the ion loses.
+struct AlphabetAtoms {
+    Alphabet elements;  // ranges unused
+    std::vector<int> counts;
+};
+std::optional<AlphabetAtoms> ion_atoms(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
+                                       const IonType& ion);
+
+// The alphabet entry an ION_ELEMENTS entry names: 13C, 15N and D as labels.
+FormulaElement ion_element_entry(std::size_t ion_element);
 
 // m/z of the ion of a molecule of neutral mass M:
 // (n M + added - removed - z ELECTRON_MASS) / |z|, where a positive charge z has lost z

@@ -8,6 +8,7 @@
 #include "masstools/composition_search.h"
 #include "masstools/explain.h"
 #include "masstools/formula_parser.h"
+#include "masstools/formula_search.h"
 #include "masstools/ion_types.h"
 #include "masstools/pattern.h"
 #include "masstools/pattern_score.h"
@@ -15,6 +16,7 @@
 namespace masstools {
 
 std::string_view error_text(SearchError error);        // "mass, tolerance or charge is not a finite number"
+std::string_view error_text(FormulaSearchError error);  // "an element mass is not above 0"
 std::string_view error_text(WindowError error);        // "mass or tolerance is not a finite number"
 std::string_view error_text(IonError error);           // "unknown element"
 std::string_view error_text(CompositionError error);   // "not an element of the search"

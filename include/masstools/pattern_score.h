@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,12 @@ IonPatternResult atoms_pattern(const ElementCounts& atoms);
 // The pattern of the ion of molecule M.
 IonPatternResult ion_pattern(const Composition& molecule, const IonType& ion);
 
+// The same for a molecule over a search alphabet (counts[i] of alphabet[i]): M lies at the
+// nominal mass with every element at its most abundant isotope, as the element's mass in
+// the alphabet is; labels are left out as above.
+IonPatternResult ion_pattern(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
+                             const IonType& ion);
+
 // The score of computed against measured, as described above; a peak missing from
 // computed counts as 0; 0 when computed has no M peak.
 double pattern_score(const std::vector<RelativePeak>& computed, const std::vector<RelativePeak>& measured);
@@ -88,5 +95,7 @@ struct PatternScoreResult {
 // The score of the ion of molecule M against the measured peaks.
 PatternScoreResult pattern_score(const Composition& molecule, const IonType& ion,
                                  const std::vector<RelativePeak>& measured);
+PatternScoreResult pattern_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
+                                 const IonType& ion, const std::vector<RelativePeak>& measured);
 
 }  // namespace masstools

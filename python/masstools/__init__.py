@@ -96,7 +96,9 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
                       peaks: Optional[Union[str, Sequence[Tuple[float, float]]]] = None,
                       resolution: Optional[Union[str, float]] = None,
                       analyzer: Optional[str] = None,
-                      fwhm: Optional[Union[str, float]] = None) -> SearchResult:
+                      fwhm: Optional[Union[str, float]] = None, elements: Optional[str] = None,
+                      rules: Optional[str] = None, rdb: Optional[str] = None,
+                      valence: Optional[str] = None) -> SearchResult:
     """Every plausible composition whose mass lies within the tolerance of `mass` (u).
 
     The window is 5 mmu unless `tolerance_mmu` or `ppm` (of the measured mass) sets it.
@@ -119,6 +121,17 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
     and `analyzer` ("tof", the default, "orbitrap" or "fticr"), or `fwhm` (Da): each
     candidate's ion is centroided at that resolution and its `score` is the exact one of
     emfind --peaks.
+
+    `elements` searches any elements instead of the rows of ELEMENTS, as emfind --elements
+    does: "C0-60 H0-120 N0-10 O0-20 P0-2 S0-3 Cl0-4 I0-4 Fe0-1", labels as [13C] or D; an
+    element without a range gets the mass band's default for the neutral mass. The counts
+    of each candidate are then keyed by these symbols ("C", "I", "[13C]"), and `ranges` is
+    not taken. `rules` is the rule set ("classic", the default, "senior", "golden",
+    "golden-extended" or "none"), `rdb` the RDB test ("integer", the default, "half" or
+    "any"), `valence` valences of one's own ("S:2,P:3"), as emfind --rules, --rdb and
+    --valence take them. With any of these four or any ion option the search lists every
+    composition of the ranges that passes the rules; `evaluated` then counts what emfind's
+    JSON counts (see emfind(1)).
     """
     measured = _finite("mass", mass)
     if tolerance_mmu is not None and ppm is not None:
@@ -144,21 +157,29 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
     fwhm = _text_or_number("fwhm", fwhm)
     if analyzer is not None and not isinstance(analyzer, str):
         raise TypeError(f"analyzer must be a str, not {type(analyzer).__name__}")
+    for name, value in (("elements", elements), ("rules", rules), ("rdb", rdb), ("valence", valence)):
+        if value is not None and not isinstance(value, str):
+            raise TypeError(f"{name} must be a str, not {type(value).__name__}")
+    if elements is not None and ranges is not None:
+        raise TypeError("give ranges or elements, not both")
+    own = elements is not None or rules is not None or rdb is not None or valence is not None
     if (ion is not None or ppm is not None or pattern is not None or sort is not None or peaks is not None
-            or resolution is not None or analyzer is not None or fwhm is not None):
+            or resolution is not None or analyzer is not None or fwhm is not None or own):
         whole_charge = _finite("charge", charge)
         if whole_charge not in (-1.0, 0.0, 1.0):
             raise ValueError(f"charge: {charge!r}: give ion= for other charges")
         if ppm is not None and _finite("ppm", ppm) < 0:
             raise ValueError(f"ppm: {ppm!r} is below 0")
         tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu) if ppm is None else float(ppm)
-        rows, found, evaluated = _core.ion_search(measured, tolerance, ppm is not None, int(whole_charge),
-                                                  _ranges(ranges), ion or "", pattern, sort,
-                                                  peaks, resolution, analyzer, fwhm)
+        rows, found, evaluated, searched = _core.ion_search(
+            measured, tolerance, ppm is not None, int(whole_charge), _ranges(ranges), ion or "", pattern, sort,
+            peaks, resolution, analyzer, fwhm, elements, rules, rdb, valence)
+        symbols = [symbol for symbol, _, _ in searched]
         candidates = []
-        for counts, mz, rdb, formula, ion_name, neutral, delta_mmu, delta_ppm, score in rows:
-            present = {ELEMENTS[i]: n for i, n in enumerate(counts) if n > 0}
-            candidates.append(Candidate(formula, present, rdb, mz, delta_mmu, ion_name, neutral, delta_ppm, score))
+        for counts, mz, rdb_value, formula, ion_name, neutral, delta_mmu, delta_ppm, score in rows:
+            present = {symbols[i]: n for i, n in enumerate(counts) if n > 0}
+            candidates.append(Candidate(formula, present, rdb_value, mz, delta_mmu, ion_name, neutral, delta_ppm,
+                                        score))
         return SearchResult(candidates, found, evaluated)
     tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu)
     rows, found, evaluated = _core.search(measured, tolerance, _finite("charge", charge), _ranges(ranges))

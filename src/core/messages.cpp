@@ -14,6 +14,19 @@ std::string_view error_text(SearchError error)
     return "refused search";
 }
 
+std::string_view error_text(FormulaSearchError error)
+{
+    switch (error) {
+    case FormulaSearchError::none: return "no error";
+    case FormulaSearchError::not_finite: return "mass, tolerance or an element mass is not a finite number";
+    case FormulaSearchError::empty_alphabet: return "no element to search";
+    case FormulaSearchError::range_out_of_bounds: return "atom counts must lie between 0 and 2147483646";
+    case FormulaSearchError::reversed_range: return "a range's lower bound lies above its upper bound";
+    case FormulaSearchError::bad_mass: return "an element mass is not above 0";
+    }
+    return "refused search";
+}
+
 std::string_view error_text(WindowError error)
 {
     switch (error) {

@@ -1,8 +1,12 @@
 #include "masstools/ion_run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "masstools/fine_structure.h"
+#include "masstools/formula_rules.h"
 #include "masstools/messages.h"
 
 namespace masstools {
@@ -14,23 +18,57 @@ double peak_tolerance_ppm(const Tolerance& tolerance, double measured_mz)
     return std::isfinite(ppm) && ppm > 0.0 ? ppm : DEFAULT_PEAK_TOLERANCE_PPM;
 }
 
-double exact_ion_score(const Composition& molecule, const IonType& ion, const IonRunSettings& settings,
-                       double measured_mz)
+namespace {
+
+// The exact score of an ion whose atoms are formula (of the built-in table).
+double exact_formula_score(const Formula& formula, const IonType& ion, const IonRunSettings& settings,
+                           double measured_mz)
 {
-    const std::optional<ElementCounts> atoms = ion_atoms(molecule, ion);
-    if (!atoms)
-        return -1.0;
     // Only the built-in elements and their labels reach a candidate: one constant table serves all.
     static const ElementTable table;
     CentroidOptions options;
     options.charge = ion.charge;
-    const CentroidPattern pattern = centroid_pattern(atoms_formula(*atoms), table, settings.resolution, options);
+    const CentroidPattern pattern = centroid_pattern(formula, table, settings.resolution, options);
     if (pattern.error != FineError::none)
         return -1.0;
     ExactScoreOptions score_options;
     score_options.tolerance_ppm = peak_tolerance_ppm(settings.tolerance, measured_mz);
     score_options.match_factor = PEAK_MATCH_FACTOR;
     return exact_pattern_score(pattern.centroids, settings.peaks, score_options).score;
+}
+
+// The ion's atoms over a search alphabet as a formula of the built-in table.
+Formula alphabet_formula(const AlphabetAtoms& atoms)
+{
+    const std::span<const Element> builtin = builtin_elements();
+    Formula formula;
+    for (std::size_t i = 0; i < atoms.elements.size(); ++i) {
+        if (atoms.counts[i] == 0)
+            continue;
+        const FormulaElement& e = atoms.elements[i].element;
+        const ElementRef ref = e.mass_number == 0
+                                   ? static_cast<ElementRef>(e.atomic_number)
+                                   : find_label(builtin[static_cast<std::size_t>(e.atomic_number - 1)].symbol,
+                                                e.mass_number);
+        formula.terms.push_back(FormulaTerm{ref, atoms.counts[i]});
+    }
+    return formula;
+}
+
+}  // namespace
+
+double exact_ion_score(const Composition& molecule, const IonType& ion, const IonRunSettings& settings,
+                       double measured_mz)
+{
+    const std::optional<ElementCounts> atoms = ion_atoms(molecule, ion);
+    return atoms ? exact_formula_score(atoms_formula(*atoms), ion, settings, measured_mz) : -1.0;
+}
+
+double exact_ion_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
+                       const IonRunSettings& settings, double measured_mz)
+{
+    const std::optional<AlphabetAtoms> atoms = ion_atoms(alphabet, counts, ion);
+    return atoms ? exact_formula_score(alphabet_formula(*atoms), ion, settings, measured_mz) : -1.0;
 }
 
 namespace {
@@ -42,6 +80,17 @@ double score_of(const Composition& counts, const IonType& ion, const IonRunSetti
     if (!settings.peaks.empty())
         return exact_ion_score(counts, ion, settings, measured_mz);
     const PatternScoreResult s = pattern_score(counts, ion, settings.pattern);
+    return s.error == PatternScoreError::none ? s.score : -1.0;
+}
+
+double score_of(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
+                const IonRunSettings& settings, double measured_mz)
+{
+    if (!settings.scored)
+        return -1.0;
+    if (!settings.peaks.empty())
+        return exact_ion_score(alphabet, counts, ion, settings, measured_mz);
+    const PatternScoreResult s = pattern_score(alphabet, counts, ion, settings.pattern);
     return s.error == PatternScoreError::none ? s.score : -1.0;
 }
 
@@ -73,7 +122,182 @@ private:
     IonRunSink& out_;
 };
 
+// A search's time, as find_compositions measures its own.
+class Clock {
+public:
+    void stop(SearchSummary& summary) const
+    {
+        summary.seconds = std::difftime(std::time(nullptr), start_);
+        summary.elapsed_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - steady_start_).count();
+    }
+
+private:
+    std::time_t start_ = std::time(nullptr);
+    std::chrono::steady_clock::time_point steady_start_ = std::chrono::steady_clock::now();
+};
+
+// Candidates of find_formulas, kept as plain values until the whole search is in.
+class FormulaList final : public FormulaSink {
+public:
+    explicit FormulaList(std::size_t width) : width_(width) {}
+
+    void candidate(const FormulaSearchRequest&, const FormulaCandidate& c) override
+    {
+        counts.insert(counts.end(), c.counts.begin(), c.counts.end());
+        masses.push_back(c.mass);
+        rdbs.push_back(c.rdb);
+    }
+
+    std::size_t size() const { return masses.size(); }
+    std::span<const int> at(std::size_t i) const { return std::span<const int>(counts).subspan(i * width_, width_); }
+
+    std::vector<int> counts;  // width_ per candidate
+    std::vector<double> masses;
+    std::vector<double> rdbs;
+
+private:
+    std::size_t width_;
+};
+
+FormulaSearchRequest formula_request(const IonRunSettings& settings, const IonSearch& plan, Alphabet alphabet)
+{
+    FormulaSearchRequest request;
+    request.alphabet = std::move(alphabet);
+    const double half = plan.neutral.tolerance_mmu / 1000;
+    request.lower = plan.neutral.measured - half;
+    request.upper = plan.neutral.measured + half;
+    request.rules = settings.rules;
+    request.rdb = settings.rdb;
+    return request;
+}
+
+// The finder's rows searched by find_formulas, handed on in the classic walk's order (each
+// row ascending, outermost first, as SEARCH_NESTING nests them) with the walk's mass and
+// RDB, so that a run differs from the walk only by the compositions the walk missed.
+SearchSummary search_rows(const IonRunSettings& settings, const IonSearch& plan, IonSink& sink)
+{
+    const FormulaSearchRequest request = formula_request(settings, plan, [&] {
+        Alphabet rows = rows_alphabet(settings.ranges);
+        apply_valences(rows, settings.valences);
+        return rows;
+    }());
+    FormulaList list(COMP_ELEMENT_COUNT);
+    const FormulaSearchResult r = find_formulas(request, list);
+    std::vector<std::size_t> order(list.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const std::span<const int> x = list.at(a), y = list.at(b);
+        for (const CompRow row : SEARCH_NESTING)
+            if (x[row_index(row)] != y[row_index(row)])
+                return x[row_index(row)] < y[row_index(row)];
+        return false;
+    });
+    IonFilterSink filter(sink, plan);
+    filter.begin(plan.neutral);
+    const bool own_valences = !settings.valences.empty();
+    for (const std::size_t i : order) {
+        Composition counts{};
+        std::copy_n(list.at(i).begin(), COMP_ELEMENT_COUNT, counts.begin());
+        const float rdb = own_valences ? static_cast<float>(list.rdbs[i]) : formula_rdb(counts);
+        filter.candidate(plan.neutral, Candidate{counts, formula_mass(counts, 0.0), rdb});
+    }
+    SearchSummary summary;
+    summary.found = filter.found();
+    summary.evaluated = r.evaluated;
+    filter.end(plan.neutral, summary);
+    return summary;
+}
+
+// A run of the settings' own elements: one alphabet for the m/z, resolved for the largest
+// neutral mass of its ion types, each ion type's candidates filtered on their exact m/z.
+IonRunResult run_elements(const IonRunSettings& settings, double measured_mz, const std::vector<IonSearch>& plans,
+                          IonRunSink& sink)
+{
+    IonRunResult result;
+    double heaviest = 0.0;
+    for (const IonSearch& plan : plans)
+        heaviest = std::fmax(heaviest, plan.neutral.measured + plan.neutral.tolerance_mmu / 1000);
+    Alphabet alphabet = resolve_element_list(settings.elements, heaviest);
+    apply_valences(alphabet, settings.valences);
+    std::vector<FormulaSearchRequest> requests;
+    for (const IonSearch& plan : plans) {
+        requests.push_back(formula_request(settings, plan, alphabet));
+        if (const FormulaSearchError e = check_formula_request(requests.back()); e != FormulaSearchError::none) {
+            result.error.formula = e;
+            return result;
+        }
+    }
+    sink.begin_elements(measured_mz, alphabet);
+    const bool listing = sink.wants_candidates();
+    const bool holding = listing && settings.order != CandidateOrder::search;
+    std::vector<IonMatch> held;
+    for (std::size_t k = 0; k < plans.size(); ++k) {
+        const IonSearch& plan = plans[k];
+        const IonType& ion = *plan.ion;
+        const Clock clock;
+        FormulaList list(alphabet.size());
+        const FormulaSearchResult r = find_formulas(requests[k], list);
+        SearchSummary summary;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::span<const int> counts = list.at(i);
+            if (!ion_atoms(alphabet, counts, ion))
+                continue;
+            const double mz = ion_mz(ion, list.masses[i]);
+            if (!plan.window.contains(mz))
+                continue;
+            ++summary.found;
+            if (!listing)
+                continue;
+            IonMatch match{{}, &ion, measured_mz, list.masses[i], static_cast<float>(list.rdbs[i]), mz,
+                           deviation_mmu(measured_mz, mz), deviation_ppm(measured_mz, mz), -1.0,
+                           std::vector<int>(counts.begin(), counts.end())};
+            match.score = score_of(alphabet, counts, ion, settings, measured_mz);
+            if (holding)
+                held.push_back(std::move(match));
+            else
+                sink.candidate(match);
+        }
+        summary.evaluated = r.evaluated;
+        clock.stop(summary);
+        result.summary.found += summary.found;
+        result.summary.evaluated += summary.evaluated;
+        result.summary.seconds += summary.seconds;
+        result.summary.elapsed_ms += summary.elapsed_ms;
+    }
+    if (holding) {
+        order_matches(held, settings.order);
+        for (const IonMatch& match : held)
+            sink.candidate(match);
+    }
+    sink.end(result.summary);
+    return result;
+}
+
 }  // namespace
+
+bool takes_classic_walk(const IonRunSettings& settings)
+{
+    return settings.elements.empty() && settings.rules == RuleSet::classic && settings.rdb == RdbMode::integer &&
+           settings.valences.empty() && classic_walk_complete(settings.ranges);
+}
+
+Alphabet rows_alphabet(const ElementRanges& ranges)
+{
+    // The rows' symbols as make_formula_element takes them: atomic number and mass number.
+    constexpr int ROW_ELEMENT[COMP_ELEMENT_COUNT][2] = {{6, 0},  {6, 13}, {1, 0},  {1, 2},  {7, 0},
+                                                         {7, 15}, {8, 0},  {9, 0},  {11, 0}, {14, 0},
+                                                         {15, 0}, {16, 0}, {17, 0}, {35, 0}};
+    Alphabet alphabet;
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        FormulaElement e = *make_formula_element(ROW_ELEMENT[i][0], ROW_ELEMENT[i][1]);
+        e.mass = COMP_ELEMENTS[i].mass;
+        e.valence = COMP_ELEMENTS[i].valence;
+        alphabet.push_back(AlphabetEntry{e, ranges[i]});
+    }
+    return alphabet;
+}
 
 IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, IonRunSink& sink,
                             const SearchOptions& options)
@@ -97,10 +321,28 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
         }
         plans.push_back(plan.search);
     }
+    if (!settings.elements.empty())
+        return run_elements(settings, measured_mz, plans, sink);
+    const bool walk = takes_classic_walk(settings);
+    if (!walk)
+        for (const IonSearch& plan : plans) {
+            FormulaSearchRequest request = formula_request(settings, plan, rows_alphabet(settings.ranges));
+            if (const FormulaSearchError e = check_formula_request(request); e != FormulaSearchError::none) {
+                result.error.formula = e;
+                return result;
+            }
+        }
     sink.begin(measured_mz);
     MatchSink matches(settings, sink);
     for (const IonSearch& plan : plans) {
-        const IonSearchResult r = find_ion_compositions(plan, matches, options);
+        IonSearchResult r;
+        if (walk) {
+            r = find_ion_compositions(plan, matches, options);
+        } else {
+            const Clock clock;
+            r.summary = search_rows(settings, plan, matches);
+            clock.stop(r.summary);
+        }
         if (r.error != SearchError::none) {
             result.error.search = r.error;
             return result;
@@ -119,11 +361,42 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
     return result;
 }
 
+namespace {
+
+// The settings' own rule set and RDB mode in place of the classic verdict, in the order the
+// search applies its checks.
+void judge(IonExplanation& part, const IonRunSettings& settings, std::span<const AlphabetEntry> alphabet,
+           std::span<const int> counts)
+{
+    Explanation& e = part.explanation;
+    part.rule = first_failed_rule(settings.rules, alphabet, counts);
+    const std::int64_t twice = twice_rdb(alphabet, counts);
+    if (e.outside_row >= 0)
+        e.exclusion = Exclusion::outside_range;
+    else if (!e.window.contains(e.mz))
+        e.exclusion = Exclusion::outside_window;
+    else if (!part.rule.empty())
+        e.exclusion = Exclusion::rule;
+    else if (!rdb_passes(twice, settings.rdb))
+        e.exclusion = twice < 0 ? Exclusion::negative_rdb : Exclusion::half_rdb;
+    else if (!e.formable)
+        e.exclusion = Exclusion::ion_not_formable;
+    else
+        e.exclusion = Exclusion::listed;
+}
+
+}  // namespace
+
 ExplainRunResult explain_formula(const Composition& formula, const IonRunSettings& settings, double measured_mz)
 {
     ExplainRunResult result;
     SearchRequest base;
     base.ranges = settings.ranges;
+    const bool own_rules = settings.rules != RuleSet::classic || settings.rdb != RdbMode::integer ||
+                           !settings.valences.empty();
+    Alphabet rows = rows_alphabet(settings.ranges);
+    apply_valences(rows, settings.valences);
+    const std::vector<int> counts(formula.begin(), formula.end());
     for (const IonType& ion : settings.ions) {
         const ExplainResult r = explain(formula, base, ion, measured_mz, settings.tolerance);
         if (r.error != WindowError::none) {
@@ -131,8 +404,60 @@ ExplainRunResult explain_formula(const Composition& formula, const IonRunSetting
             result.parts.clear();
             return result;
         }
-        result.parts.push_back(IonExplanation{&ion, r.explanation, score_of(formula, ion, settings, measured_mz)});
+        IonExplanation part{&ion, r.explanation, score_of(formula, ion, settings, measured_mz),
+                            rule_name(r.explanation.rule)};
+        if (r.explanation.rule == PlausibilityRule::none)
+            part.rule = {};
+        if (own_rules) {
+            judge(part, settings, rows, counts);
+            if (!settings.valences.empty())
+                part.explanation.rdb = static_cast<float>(twice_rdb(rows, counts)) / 2;
+        }
+        result.parts.push_back(part);
     }
+    return result;
+}
+
+ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettings& settings, double measured_mz)
+{
+    ExplainRunResult result;
+    SearchRequest base;
+    std::vector<IonSearch> plans;
+    double heaviest = 0.0;
+    for (const IonType& ion : settings.ions) {
+        const IonSearchPlan plan = plan_ion_search(base, ion, measured_mz, settings.tolerance);
+        if (plan.error != WindowError::none) {
+            result.error.window = plan.error;
+            return result;
+        }
+        plans.push_back(plan.search);
+        heaviest = std::fmax(heaviest, plan.search.neutral.measured + plan.search.neutral.tolerance_mmu / 1000);
+    }
+    Alphabet alphabet = resolve_element_list(settings.elements, heaviest);
+    apply_valences(alphabet, settings.valences);
+    // The mass as find_formulas sums it, so that a listed formula's numbers agree.
+    double neutral = 0.0;
+    for (std::size_t i = 0; i < alphabet.size(); ++i)
+        neutral += counts[i] * alphabet[i].element.mass;
+    for (const IonSearch& plan : plans) {
+        const IonType& ion = *plan.ion;
+        IonExplanation part{&ion, {}, -1.0, {}};
+        Explanation& e = part.explanation;
+        e.window = plan.window;
+        for (std::size_t i = 0; i < alphabet.size() && e.outside_row < 0; ++i)
+            if (counts[i] < alphabet[i].range.min || counts[i] > alphabet[i].range.max)
+                e.outside_row = static_cast<int>(i);
+        e.neutral_mass = neutral;
+        e.mz = ion_mz(ion, neutral);
+        e.error_mmu = deviation_mmu(measured_mz, e.mz);
+        e.error_ppm = deviation_ppm(measured_mz, e.mz);
+        e.rdb = static_cast<float>(twice_rdb(alphabet, counts)) / 2;
+        e.formable = ion_atoms(alphabet, counts, ion).has_value();
+        judge(part, settings, alphabet, counts);
+        part.score = score_of(alphabet, counts, ion, settings, measured_mz);
+        result.parts.push_back(part);
+    }
+    result.searched = std::move(alphabet);
     return result;
 }
 
@@ -159,6 +484,8 @@ bool parse_order(std::string_view name, CandidateOrder& order)
 
 std::string_view error_text(const IonRunError& error)
 {
+    if (error.formula != FormulaSearchError::none)
+        return error_text(error.formula);
     return error.window != WindowError::none ? error_text(error.window) : error_text(error.search);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/text_scan.h"
+#include "masstools/element_tables.h"
 #include "masstools/messages.h"
 
 namespace masstools {
@@ -365,6 +366,48 @@ std::optional<ElementCounts> ion_atoms(const Composition& molecule, const IonTyp
         if (count < 0 || count > INT32_MAX)
             return std::nullopt;
         atoms[i] = static_cast<int>(count);
+    }
+    return atoms;
+}
+
+FormulaElement ion_element_entry(std::size_t ion_element)
+{
+    const IonElement& e = ION_ELEMENTS[ion_element];
+    const std::string_view symbol = e.natural.empty() ? std::string_view(e.symbol == "D" ? "H" : e.symbol.substr(2))
+                                                      : e.natural;
+    const int z = ElementTable{}.find_element(symbol);
+    FormulaElement entry = *make_formula_element(z, e.natural.empty() ? e.mass_number : 0);
+    entry.mass = e.mass;
+    return entry;
+}
+
+std::optional<AlphabetAtoms> ion_atoms(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
+                                       const IonType& ion)
+{
+    AlphabetAtoms atoms;
+    std::vector<std::int64_t> wide;
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        atoms.elements.push_back(alphabet[i]);
+        wide.push_back(std::int64_t{counts[i]} * ion.multiplier);
+    }
+    for (std::size_t k = 0; k < ION_ELEMENTS.size(); ++k) {
+        const std::int64_t change = std::int64_t{ion.added[k]} - ion.removed[k];
+        if (change == 0)
+            continue;
+        const FormulaElement entry = ion_element_entry(k);
+        std::size_t at = 0;
+        while (at < atoms.elements.size() && !same_element(atoms.elements[at].element, entry))
+            ++at;
+        if (at == atoms.elements.size()) {
+            atoms.elements.push_back(AlphabetEntry{entry, {0, 0}});
+            wide.push_back(0);
+        }
+        wide[at] += change;
+    }
+    for (const std::int64_t n : wide) {
+        if (n < 0 || n > INT32_MAX)
+            return std::nullopt;
+        atoms.counts.push_back(static_cast<int>(n));
     }
     return atoms;
 }
