@@ -464,7 +464,7 @@ function measuredPattern(text) {
 
 async function runPattern(measured) {
   const state = formState($('pattern-form'));
-  saveAddress('pattern');
+  saveAddress(search.state ? 'search' : 'pattern');
   if (!(state.get('formula') || '').trim()) {
     $('pattern-errors').textContent = 'Give a formula, such as C6H12O6.';
     $('formula').classList.add('invalid');
@@ -554,8 +554,9 @@ async function start() {
   await detectOptions();
   $('status').textContent = 'Ready.';
   document.body.dataset.state = 'ready';
+  // A shared link restores both panels: the search it ran, and the pattern beside it.
   if (state.get('run') === 'search') await runSearch();
-  else if (state.get('run') === 'pattern') await runPattern(null);
+  if (state.get('formula')) await runPattern(state.get('run') === 'search' ? measuredPattern(state.get('pattern')) : null);
 }
 
 // For scripts driving the page (tests/web): the same calls the buttons make.
