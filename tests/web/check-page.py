@@ -110,7 +110,7 @@ class Browser:
         deadline = time.time() + 120
         while time.time() < deadline:
             state = self.evaluate("document.body && document.body.dataset.state")
-            if state in ("done", "refused", "cancelled"):
+            if state in ("done", "refused", "cancelled") or (state == "ready" and "run=" not in url):
                 return state
             time.sleep(0.05)
         raise RuntimeError(f"{url}: the page did not finish")
@@ -188,6 +188,30 @@ def check_pattern(browser, name, args, failures):
     return len(rows)
 
 
+def check_cancel(browser, failures):
+    """A list of wide searches reports progress per mass; Cancel ends it at once, and the
+    next search runs on a fresh worker."""
+    wide = "\n".join(f"m{i} {300 + i}" for i in range(6))
+    browser.open(f"file://{os.path.abspath(PAGE)}/index.html#{RANGES_14}&list={urllib.parse.quote(wide)}")
+    browser.evaluate("window.seen = []; masstoolsPage.runSearch(); true")
+    deadline = time.time() + 60
+    while time.time() < deadline and not browser.evaluate("/^[1-9] of 6/.test(document.getElementById('progress-text').textContent)"):
+        time.sleep(0.01)
+    progress = browser.evaluate("document.getElementById('progress-text').textContent")
+    browser.evaluate("document.getElementById('cancel-button').click(); true")
+    time.sleep(0.2)
+    state = browser.evaluate("document.body.dataset.state")
+    if state != "cancelled" or not progress.endswith("of 6 masses"):
+        failures.append(f"cancel: progress {progress!r}, then the page is {state!r}")
+    browser.evaluate("document.getElementById('list').value = ''; document.getElementById('mz').value = '180.0634'; true")
+    browser.evaluate("masstoolsPage.runSearch()")
+    _, js, _ = native("emfind", ARGS_14 + ["--mass=180.0634"], "json", "")
+    if browser.evaluate("document.body.dataset.state") != "done" or \
+            browser.evaluate("masstoolsPage.search.found") != json.loads(js)["found"]:
+        failures.append("cancel: the search after Cancel did not run")
+    print(f"cancel: stopped at {progress!r}")
+
+
 def main():
     browser = Browser()
     failures = []
@@ -213,11 +237,14 @@ def main():
                 if name in BUDGETS and ms > BUDGETS[name] * ROOM:
                     failures.append(f"{name}: {ms:.1f} ms, more than {BUDGETS[name]} ms (x{ROOM})")
             passed += len(failures) == before
+        before = len(failures)
+        check_cancel(browser, failures)
+        passed += len(failures) == before
     finally:
         browser.close()
     for failure in failures:
         print("FAIL", failure)
-    print(f"{passed} passed, {len(CASES) - passed} failed")
+    print(f"{passed} passed, {len(CASES) + 1 - passed} failed")
     return 1 if failures else 0
 
 
