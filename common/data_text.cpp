@@ -3,6 +3,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "float_text.h"
+
 namespace masstools::cli {
 
 namespace {
@@ -13,6 +15,13 @@ void append_chars(std::string& line, T value)
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     line.append(text, end);
+}
+
+template <typename T>
+void append_real(std::string& line, T value)
+{
+    char text[48];
+    line.append(text, shortest_chars(text, text + sizeof text, value));
 }
 
 }  // namespace
@@ -32,8 +41,8 @@ bool parse_format(std::string_view name, Format& format)
     return true;
 }
 
-void append_number(std::string& line, double value) { append_chars(line, value); }
-void append_number(std::string& line, float value) { append_chars(line, value); }
+void append_number(std::string& line, double value) { append_real(line, value); }
+void append_number(std::string& line, float value) { append_real(line, value); }
 void append_number(std::string& line, std::int64_t value) { append_chars(line, value); }
 void append_number(std::string& line, std::uint64_t value) { append_chars(line, value); }
 void append_number(std::string& line, int value) { append_chars(line, value); }

@@ -1,7 +1,8 @@
 #include "number_text.h"
 
-#include <charconv>
 #include <cstring>
+
+#include "float_text.h"
 
 namespace masstools::cli {
 
@@ -20,8 +21,7 @@ NumberRead read_real(const char* text, double& value)
 std::string shortest_text(double value)
 {
     char text[64];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
+    return std::string(text, shortest_chars(text, text + sizeof text, value));
 }
 
 void warn_read_as(std::FILE* err, std::string_view program, std::string_view where, std::string_view text,

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "float_text.h"
+
 namespace emfind {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 // the same way.
 char* fixed(char* at, char* end, double value, int precision)
 {
-    return std::to_chars(at, end, value, std::chars_format::fixed, precision).ptr;
+    return masstools::cli::fixed_chars(at, end, value, precision);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "core/text_scan.h"
+#include "core/real_chars.h"
 
 namespace masstools {
 
@@ -18,8 +19,7 @@ bool read_number(std::string_view text, double& value)
 {
     if (text.empty())
         return false;
-    const auto [rest, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::general);
+    const auto [rest, ec] = detail::real_from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && rest == text.data() + text.size() && std::isfinite(value);
 }
 

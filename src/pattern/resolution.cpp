@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/text_scan.h"
+#include "core/real_chars.h"
 
 namespace masstools {
 
@@ -19,8 +20,7 @@ NumberRead read_number(std::string_view text, double& value)
 {
     if (text.empty())
         return NumberRead::bad;
-    const auto [rest, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::general);
+    const auto [rest, ec] = detail::real_from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc::result_out_of_range)
         return NumberRead::not_finite;
     if (ec != std::errc() || rest != text.data() + text.size())

@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""The page in headless Chromium against the native programs, value for value.
+
+usage: check-page.py NATIVE_BIN_DIR PAGE_DIR
+
+Each case opens the page from the file system with its inputs in the address, waits for
+the search or the pattern, and compares the table the page shows (every number as the page
+holds it) and its CSV, TSV and JSON downloads with what the native programs print for the
+same arguments. Exits 77 (skipped) when Chromium or the page's build is missing.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+import urllib.request
+
+try:
+    import websocket  # Debian's python3-websocket
+except ImportError:
+    print("skipped: python3-websocket is not installed")
+    sys.exit(77)
+
+NATIVE, PAGE = sys.argv[1], sys.argv[2]
+CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
+if not CHROMIUM or not os.path.exists(os.path.join(PAGE, "worker-bundle.js")):
+    print(f"skipped: needs chromium and the wasm preset's build of the page in {PAGE}")
+    sys.exit(77)
+
+RANGES_14 = "rC=0-100&rH=0-200&rN=0-20&rO=0-30&rS=0-5&rP=0-5&rF=0-10&rL=0-5&rB=0-5&rI=0-5&rA=0-5&r1=0-2&rD=0-2&rM=0-2"
+ARGS_14 = ["-C0-100", "-H0-200", "-N0-20", "-O0-30", "-S0-5", "-P0-5", "-F0-10", "-L0-5", "-B0-5", "-I0-5",
+           "-A0-5", "-10-2", "-D0-2", "-M0-2"]
+LIST = "caffeine 194.0804\nglucose 180.0634\nnicotine 162.1157\nunknown 97.0528\n\nleftover 250.0000\n"
+BIG = "C254H377N65O75S6"
+
+# kind, the page's address (after #), the native program's arguments (before --format),
+# standard input, and the time the page must stay within (ms, with room for a busy machine).
+CASES = [
+    ("readme [M+H]+", "search", "run=search&mz=301.1410&tol=5&unit=ppm&ions=%5BM%2BH%5D%2B&rS=0-2&rP=0-1",
+     ["--ppm=5", "--ion=[M+H]+", "-S0-2", "-P0-1", "--mass=301.1410"], ""),
+    ("readme pattern scored", "search",
+     "run=search&mz=301.1410&tol=5&unit=ppm&ions=%5BM%2BH%5D%2B&rS=0-2&rP=0-1&pattern=M%2B1%3A17.4%2CM%2B2%3A1.9&sort=score",
+     ["--ppm=5", "--ion=[M+H]+", "-S0-2", "-P0-1", "--pattern=M+1:17.4,M+2:1.9", "--sort=score", "--mass=301.1410"], ""),
+    ("two ion types", "search", "run=search&mz=203.0526&tol=5&unit=ppm&ions=%5BM%2BH%5D%2B%2C%5BM%2BNa%5D%2B",
+     ["--ppm=5", "--ion=[M+H]+,[M+Na]+", "--mass=203.0526"], ""),
+    ("default ranges", "search", "run=search&mz=180.0634", ["--mass=180.0634"], ""),
+    ("default ranges mmu positive", "search", "run=search&mz=300.1&tol=2&charge=-p",
+     ["--tolerance=2", "-p", "--mass=300.1"], ""),
+    ("wide 14 rows", "search", f"run=search&mz=300&{RANGES_14}", ARGS_14 + ["--mass=300"], ""),
+    ("mass list", "search", "run=search&tol=2&list=" + urllib.parse.quote(LIST), ["--tolerance=2", "-"], LIST),
+    ("caffeine pattern", "pattern", "run=pattern&formula=C8H10N4O2", ["--", "C8H10N4O2"], ""),
+    ("ion pattern", "pattern", "run=pattern&formula=C6H12O6&pion=%5BM%2BNa%5D%2B", ["--", "C6H12NaO6"], ""),
+    ("large pattern", "pattern", f"run=pattern&formula={BIG}", ["--", BIG], ""),
+    # Refused inputs: the page shows the program's own message and no table.
+    ("bad mass", "search", "run=search&mz=abc", ["--mass=abc"], ""),
+    ("bad ppm", "search", "run=search&mz=300&tol=5x&unit=ppm", ["--ppm=5x", "--mass=300"], ""),
+    ("bad ion", "search", "run=search&mz=300&ionmore=%5BM%2BHx%5D%2B", ["--ion=[M+Hx]+", "--mass=300"], ""),
+    ("bad pattern", "search", "run=search&mz=300&pattern=M%2B1%3Ax", ["--pattern=M+1:x", "--mass=300"], ""),
+    ("bad list line", "search", "run=search&list=" + urllib.parse.quote("a 180.0634\nb 97.0528x\n"), ["-"],
+     "a 180.0634\nb 97.0528x\n"),
+    ("bad formula", "pattern", "run=pattern&formula=C6H12O6q", ["--", "C6H12O6q"], ""),
+]
+
+# The figures the page must reach in the browser (ms), with room for a shared machine.
+BUDGETS = {"default ranges": 50, "wide 14 rows": 1000, "large pattern": 20}
+ROOM = float(os.environ.get("WEB_TIME_ROOM", "4"))
+
+
+class Browser:
+    def __init__(self):
+        self.profile = tempfile.mkdtemp()
+        self.process = subprocess.Popen(
+            [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--remote-debugging-port=0", f"--user-data-dir={self.profile}", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        for _ in range(300):
+            if os.path.exists(port_file) and open(port_file).read().count("\n") >= 1:
+                break
+            time.sleep(0.1)
+        port = open(port_file).read().split("\n")[0]
+        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
+        page = next(t for t in targets if t["type"] == "page")
+        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=120)
+        self.next_id = 0
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message["result"]
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def open(self, url):
+        self.call("Page.navigate", url="about:blank")
+        self.call("Page.navigate", url=url)
+        deadline = time.time() + 120
+        while time.time() < deadline:
+            state = self.evaluate("document.body && document.body.dataset.state")
+            if state in ("done", "refused", "cancelled") or (state == "ready" and "run=" not in url):
+                return state
+            time.sleep(0.05)
+        raise RuntimeError(f"{url}: the page did not finish")
+
+    def close(self):
+        self.socket.close()
+        self.process.terminate()
+        self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def native(program, args, fmt, stdin):
+    # argv[0] is the bare name, as the page gives it: the programs' messages begin with it.
+    run = subprocess.run([program, f"--format={fmt}", *args], executable=os.path.join(NATIVE, program),
+                         input=stdin.encode(), capture_output=True)
+    return run.returncode, run.stdout.decode(), run.stderr.decode()
+
+
+def without_elapsed(text):
+    rows = [json.loads(line) for line in text.splitlines()]
+    for row in rows:
+        row.pop("elapsed_ms", None)
+    return rows
+
+
+TABLE = """[...document.querySelectorAll('#%s tbody tr')].map(tr => [...tr.cells].map(td =>
+  td.dataset.value !== undefined ? Number(td.dataset.value) : td.textContent))"""
+
+
+def check_search(browser, name, args, stdin, failures):
+    status, tsv, err = native("emfind", args, "tsv", stdin)
+    rows = [line.split("\t") for line in tsv.splitlines()]
+    header, rows = rows[0], rows[1:]
+    col = {name: i for i, name in enumerate(header)}
+    mass_key = "mz" if "mz" in col else "mass"
+    keys = ["formula", "rdb", mass_key, "delta_mmu", "delta_ppm"] + [k for k in ("ion", "score") if k in col]
+    if "score" in col and not any(r[col["score"]] for r in rows):
+        keys.remove("score")
+    shown = browser.evaluate(TABLE % "candidates")
+    multi = len({(r[col["label"]], r[col["measured"]]) for r in rows}) > 1
+    if multi:
+        keys = ["label", "measured"] + keys
+    expected = [[r[col[k]] if k in ("formula", "ion", "label") else float(r[col[k]]) for k in keys] for r in rows]
+    if shown != expected:
+        failures.append(f"{name}: the table differs from emfind --format=tsv:\n  page   {shown[:3]}\n  native {expected[:3]}")
+    _, js, _ = native("emfind", args, "json", stdin)
+    found = sum(r["found"] for r in without_elapsed(js))
+    evaluated = sum(r["evaluated"] for r in without_elapsed(js))
+    counts = browser.evaluate("[masstoolsPage.search.found, masstoolsPage.search.evaluated]")
+    if counts != [found, evaluated]:
+        failures.append(f"{name}: found/evaluated {counts}, emfind says {[found, evaluated]}")
+    for fmt in ("tsv", "csv", "json"):
+        page_text = browser.evaluate(f"masstoolsPage.downloadText('search', '{fmt}')")
+        native_text = native("emfind", args, fmt, stdin)[1]
+        same = without_elapsed(page_text) == without_elapsed(native_text) if fmt == "json" else page_text == native_text
+        if not same:
+            failures.append(f"{name}: the {fmt} download differs from emfind --format={fmt}")
+    return len(rows)
+
+
+def check_pattern(browser, name, args, failures):
+    _, tsv, _ = native("isotope", args, "tsv", "")
+    rows = [line.split("\t") for line in tsv.splitlines()]
+    header, rows = rows[0], rows[1:]
+    expected = [[float(v) for v in r[1:]] for r in rows]
+    shown = browser.evaluate(TABLE % "peaks")
+    if shown != expected:
+        failures.append(f"{name}: the peaks differ from isotope --format=tsv:\n  page   {shown[:3]}\n  native {expected[:3]}")
+    bars = browser.evaluate("document.querySelectorAll('#plot rect.bar:not(.measured)').length")
+    if bars != len(rows):
+        failures.append(f"{name}: {bars} bars for {len(rows)} peaks")
+    for fmt in ("tsv", "csv", "json"):
+        if browser.evaluate(f"masstoolsPage.downloadText('pattern', '{fmt}')") != native("isotope", args, fmt, "")[1]:
+            failures.append(f"{name}: the {fmt} download differs from isotope --format={fmt}")
+    return len(rows)
+
+
+def check_cancel(browser, failures):
+    """A list of wide searches reports progress per mass; Cancel ends it at once, and the
+    next search runs on a fresh worker."""
+    wide = "\n".join(f"m{i} {300 + i}" for i in range(6))
+    browser.open(f"file://{os.path.abspath(PAGE)}/index.html#{RANGES_14}&list={urllib.parse.quote(wide)}")
+    browser.evaluate("window.seen = []; masstoolsPage.runSearch(); true")
+    deadline = time.time() + 60
+    while time.time() < deadline and not browser.evaluate("/^[1-9] of 6/.test(document.getElementById('progress-text').textContent)"):
+        time.sleep(0.01)
+    progress = browser.evaluate("document.getElementById('progress-text').textContent")
+    browser.evaluate("document.getElementById('cancel-button').click(); true")
+    time.sleep(0.2)
+    state = browser.evaluate("document.body.dataset.state")
+    if state != "cancelled" or not progress.endswith("of 6 masses"):
+        failures.append(f"cancel: progress {progress!r}, then the page is {state!r}")
+    browser.evaluate("document.getElementById('list').value = ''; document.getElementById('mz').value = '180.0634'; true")
+    browser.evaluate("masstoolsPage.runSearch()")
+    _, js, _ = native("emfind", ARGS_14 + ["--mass=180.0634"], "json", "")
+    if browser.evaluate("document.body.dataset.state") != "done" or \
+            browser.evaluate("masstoolsPage.search.found") != json.loads(js)["found"]:
+        failures.append("cancel: the search after Cancel did not run")
+    print(f"cancel: stopped at {progress!r}")
+
+
+def main():
+    browser = Browser()
+    failures = []
+    passed = 0
+    try:
+        for name, kind, address, args, stdin in CASES:
+            before = len(failures)
+            state = browser.open(f"file://{os.path.abspath(PAGE)}/index.html#{address}")
+            program = "emfind" if kind == "search" else "isotope"
+            status, out, err = native(program, args, "tsv", stdin)
+            if err:
+                shown = browser.evaluate(f"document.getElementById('{kind}-errors').textContent")
+                if shown != err:
+                    failures.append(f"{name}: the page says {shown!r}, {program} says {err!r}")
+                rows = browser.evaluate(f"document.querySelectorAll('#{'candidates' if kind == 'search' else 'peaks'} tbody tr').length")
+                if state != "refused" or rows:
+                    failures.append(f"{name}: the page did not refuse the input ({state}, {rows} rows)")
+            else:
+                count = check_search(browser, name, args, stdin, failures) if kind == "search" else \
+                    check_pattern(browser, name, args, failures)
+                ms = browser.evaluate(f"masstoolsPage.{kind}.ms")
+                print(f"{name}: {count} rows, {ms:.1f} ms in the browser")
+                if name in BUDGETS and ms > BUDGETS[name] * ROOM:
+                    failures.append(f"{name}: {ms:.1f} ms, more than {BUDGETS[name]} ms (x{ROOM})")
+            passed += len(failures) == before
+        before = len(failures)
+        check_cancel(browser, failures)
+        passed += len(failures) == before
+    finally:
+        browser.close()
+    for failure in failures:
+        print("FAIL", failure)
+    print(f"{passed} passed, {len(CASES) + 1 - passed} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,58 @@
+// The worker's side: runs the programs in the WebAssembly module, one request at a time,
+// and reports each run as it ends, so that the page shows progress over a mass list. The
+// page stops a search by ending this worker and starting a new one.
+'use strict';
+
+const moduleReady = createMasstools();
+
+// One program run: argv[0] names the program; returns its status and both outputs.
+function runProgram(module, argv, input) {
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  const pointers = argv.map((arg) => {
+    const size = module.lengthBytesUTF8(arg) + 1;
+    const at = module._malloc(size);
+    module.stringToUTF8(arg, at, size);
+    return at;
+  });
+  const argvAt = module._malloc(4 * (pointers.length + 1));
+  pointers.forEach((at, i) => { module.HEAPU32[(argvAt >> 2) + i] = at; });
+  module.HEAPU32[(argvAt >> 2) + pointers.length] = 0;
+  const bytes = encoder.encode(input || '');
+  const inputAt = module._malloc(bytes.length + 1);
+  module.HEAPU8.set(bytes, inputAt);
+
+  const start = performance.now();
+  const resultAt = module._masstools_run(pointers.length, argvAt, inputAt, bytes.length);
+  const ms = performance.now() - start;
+
+  // struct RunResult { int status; char* out; size_t out_size; char* err; size_t err_size; }
+  const words = module.HEAPU32;
+  const field = (i) => words[(resultAt >> 2) + i];
+  const text = (at, size) => decoder.decode(module.HEAPU8.subarray(at, at + size));
+  const result = {
+    status: module.HEAP32[resultAt >> 2],
+    stdout: text(field(1), field(2)),
+    stderr: text(field(3), field(4)),
+    ms,
+  };
+  module._masstools_free(resultAt);
+  pointers.forEach((at) => module._free(at));
+  module._free(argvAt);
+  module._free(inputAt);
+  return result;
+}
+
+self.onmessage = async (event) => {
+  const module = await moduleReady;
+  const { id, runs } = event.data;
+  const results = [];
+  for (let i = 0; i < runs.length; i++) {
+    const result = runProgram(module, runs[i].argv, runs[i].input);
+    results.push(result);
+    self.postMessage({ id, index: i, total: runs.length, result });
+  }
+  self.postMessage({ id, done: true, results });
+};
+self.postMessage({ loading: true });
+moduleReady.then(() => self.postMessage({ ready: true }));
