@@ -1,7 +1,7 @@
 #include "search/mass_order.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -20,7 +20,7 @@ TableVector<std::uint32_t> mass_order(std::span<const double> mass, std::size_t 
     }
     TableVector<std::uint64_t> key(n);
     for (std::size_t i = 0; i < n; ++i)
-        key[i] = std::bit_cast<std::uint64_t>(mass[i]);
+        std::memcpy(&key[i], &mass[i], sizeof key[i]);  // the bits: std::bit_cast is missing from some libc++
     std::vector<std::size_t> start(MASK + 2);
     for (int shift = 0; shift < 64; shift += DIGIT) {
         std::fill(start.begin(), start.end(), 0);
