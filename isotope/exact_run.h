@@ -6,14 +6,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "masstools/element_tables.h"
+#include "masstools/fine_structure.h"
 #include "masstools/formula_parser.h"
 #include "masstools/ion_types.h"
 #include "masstools/resolution.h"
-#include "report/pattern_report.h"
 
 namespace isotope {
+
+// The kinds of record, one kind per run: the header row names the columns of one.
+enum class Records { nominal, fine, centroids, profile };
+
+// What one formula's exact run computed: the fine sticks (--fine), or the centroids at a
+// resolving power with, for --profile and the plot, the profile.
+struct ExactPattern {
+    int charge = 0;   // the ion's; 0: neutral masses
+    std::string ion;  // the ion type as given, or empty
+    masstools::FineStructure fine;
+    masstools::ResolutionModel model;
+    masstools::CentroidPattern resolved;
+    std::vector<masstools::ProfilePoint> profile;
+};
 
 struct ExactSettings {
     Records records = Records::nominal;  // nominal: none of the options below was given

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "data_text.h"
-#include "masstools/fine_structure.h"
+#include "exact_run.h"
 #include "masstools/pattern.h"
-#include "masstools/resolution.h"
 
 namespace isotope {
 
@@ -20,20 +19,6 @@ inline constexpr int BAR_WIDTH = 60;
 
 // The data formats show the single-precision intensities the bar chart shows, printed with
 // the fewest digits that read back to the same value.
-// The kinds of record, one kind per run: the header row names the columns of one.
-enum class Records { nominal, fine, centroids, profile };
-
-// What one formula's exact run computed: the fine sticks (--fine), or the centroids at a
-// resolving power with, for --profile and the plot, the profile.
-struct ExactPattern {
-    int charge = 0;   // the ion's; 0: neutral masses
-    std::string ion;  // the ion type as given, or empty
-    masstools::FineStructure fine;
-    masstools::ResolutionModel model;
-    masstools::CentroidPattern resolved;
-    std::vector<masstools::ProfilePoint> profile;
-};
-
 class PatternReport {
 public:
     virtual ~PatternReport() = default;

@@ -62,8 +62,17 @@ private:
     void plot(std::string_view formula, const ExactPattern& exact)
     {
         const std::vector<masstools::ProfilePoint>& points = exact.profile;
+        const std::vector<masstools::Centroid>& centroids = exact.resolved.centroids;
+        // The centroids shown set the range; the profile's far tails of pruned sticks do not.
         double low = points.empty() ? 0.0 : points.front().mz;
         double high = points.empty() ? 1.0 : points.back().mz;
+        if (!centroids.empty()) {
+            const double first = centroids.front().mz, last = centroids.back().mz;
+            const double pad = std::max({0.05 * (last - first), 4.0 * masstools::fwhm_at(exact.model, first),
+                                         4.0 * masstools::fwhm_at(exact.model, last), 0.2});
+            low = first - pad;
+            high = last + pad;
+        }
         if (!(high > low))
             high = low + 1.0;
         const double step = tick_step(high - low);
@@ -115,9 +124,9 @@ private:
         // The profile, then the centroids over it.
         svg += "<polyline fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.2\" points=\"";
         for (const masstools::ProfilePoint& p : points)
-            svg += fixed(x(p.mz), 2) + ',' + fixed(y(p.percent), 2) + ' ';
+            if (p.mz >= low && p.mz <= high)
+                svg += fixed(x(p.mz), 2) + ',' + fixed(y(p.percent), 2) + ' ';
         svg += "\"/>\n<g stroke=\"#c0392b\" stroke-width=\"1.5\">\n";
-        const std::vector<masstools::Centroid>& centroids = exact.resolved.centroids;
         for (const masstools::Centroid& c : centroids)
             if (c.mz >= low && c.mz <= high)
                 svg += "<line x1=\"" + fixed(x(c.mz), 2) + "\" y1=\"" + fixed(y(0), 2) + "\" x2=\"" +
