@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/real_chars.h"
+#include "masstools/real_chars.h"
 #include "float_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

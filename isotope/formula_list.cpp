@@ -22,16 +22,21 @@ std::string printable(std::string_view text)
 
 }  // namespace
 
-bool FormulaList::report(const std::string& formula, const std::string& where) const
+bool FormulaList::report(const std::string& formula, const std::string& where, bool header) const
 {
     const char* problem = nullptr;  // follows the quoted formula
     // Without the extra-element dialogue, D can only mean deuterium.
     const masstools::ParseResult parsed = masstools::parse_formula(formula, table, masstools::BareD::deuterium);
     masstools::PatternResult result;
+    ExactResult exact;
     if (parsed.error == masstools::ParseError::too_long) {
         problem = "has more than 49 terms";
     } else if (parsed.error == masstools::ParseError::bad_formula) {
         problem = "is a bad formula";
+    } else if (settings.records != Records::nominal) {
+        exact = compute_exact(parsed.formula, table, settings);
+        if (!exact.problem.empty())
+            problem = exact.problem.c_str();
     } else {
         result = masstools::compute_pattern(parsed.formula, table, allocator);
         if (result.error != masstools::PatternError::none)
@@ -42,13 +47,20 @@ bool FormulaList::report(const std::string& formula, const std::string& where) c
                      printable(formula).c_str(), problem, where.empty() ? "." : "; line skipped.");
         return false;
     }
-    printer.pattern(formula, result.pattern);
+    if (header)
+        printer.header(settings.records);
+    switch (settings.records) {
+    case Records::nominal: printer.pattern(formula, result.pattern); break;
+    case Records::fine: printer.fine(formula, exact.pattern); break;
+    case Records::centroids: printer.centroids(formula, exact.pattern); break;
+    case Records::profile: printer.profile(formula, exact.pattern); break;
+    }
     return true;
 }
 
 int FormulaList::report_list(std::FILE* in) const
 {
-    printer.header();
+    printer.header(settings.records);
     char* buffer = nullptr;
     std::size_t capacity = 0;
     long line_number = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "exact_run.h"
 #include "extra_element.h"
 #include "formula_list.h"
 #include "masstools/formula_parser.h"
@@ -28,6 +29,16 @@ constexpr OptionEntry OPTIONS[] = {
     {'f', "fractional", OptionArg::none, "", "Print fractional intensities (default: scaled to 100%)."},
     // Not on the help screen, which stays as it always was; the manual page has it.
     {0, "format", OptionArg::required, "name", ""},
+    // The exact runs (exact_run.h), on the manual page only as well.
+    {0, "fine", OptionArg::none, "", ""},
+    {0, "resolution", OptionArg::required, "R[@mz]", ""},
+    {0, "analyzer", OptionArg::required, "name", ""},
+    {0, "fwhm", OptionArg::required, "Da", ""},
+    {0, "profile", OptionArg::none, "", ""},
+    {0, "threshold", OptionArg::required, "percent", ""},
+    {0, "coverage", OptionArg::required, "p", ""},
+    {0, "charge", OptionArg::required, "z", ""},
+    {0, "ion", OptionArg::required, "type", ""},
 };
 
 constexpr const char* PROMPT = "Enter a formula (no brackets). Q to quit, E to define an extra element.\n:";
@@ -50,6 +61,7 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
     masstools::ElementTable table;
     bool fractional = false;
     Format format = Format::text;
+    ExactOptions exact_options;
 
     masstools::cli::OptionScanner scanner(argc, argv, OPTIONS, err);
     for (;;) {
@@ -73,9 +85,15 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
             return 0;
         case '\0':
             if (option.status == masstools::cli::ScanStatus::option && option.entry->long_name == "format") {
-                if (masstools::cli::parse_format(option.arg, format))
+                exact_options.plot = std::strcmp(option.arg, "svg") == 0;
+                if (exact_options.plot || masstools::cli::parse_format(option.arg, format))
                     break;
                 std::fprintf(err, "Option --format: '%s' is not text, tsv or json.\n", option.arg);
+            } else if (option.status == masstools::cli::ScanStatus::option && is_exact_option(option.entry->long_name)) {
+                const std::string refused = read_exact_option(option.entry->long_name, option.arg, exact_options);
+                if (refused.empty())
+                    break;
+                std::fprintf(err, "%s\n", refused.c_str());
             }
             [[fallthrough]];
         default:
@@ -84,12 +102,34 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
         }
     }
 
+    ExactSettings exact;
+    if (const std::string conflict = settle_exact_options(exact_options, exact); !conflict.empty()) {
+        std::fprintf(err, "%s\n", conflict.c_str());
+        std::fprintf(out, "'%s -h' for help.\n", program);
+        return 1;
+    }
+
     const int operand = scanner.index();
     const char* given = operand < argc && argv[operand] != nullptr ? argv[operand]
                         : scanner.ended_at_dash()                  ? "-"
                                                                    : nullptr;
-    const std::unique_ptr<PatternReport> printer = make_report(format, fractional, out);
-    const FormulaList formulas{program, *printer, table, allocator, check, err};
+    const std::unique_ptr<PatternReport> printer =
+        exact_options.plot ? make_svg_report(out) : make_report(format, fractional, out);
+    const FormulaList formulas{program, *printer, table, allocator, check, err, exact};
+    // An exact run never prompts, in any format: an operand, or a list as in the data formats.
+    if (exact.records != Records::nominal) {
+        if (given != nullptr && std::strcmp(given, "-") != 0) {
+            std::string formula = given;
+            std::erase(formula, ' ');
+            return formulas.report(formula, "", true) ? 0 : 1;
+        }
+        if (exact_options.plot) {
+            std::fputs("Option --format=svg plots one formula: give it as the operand.\n", err);
+            std::fprintf(out, "'%s -h' for help.\n", program);
+            return 1;
+        }
+        return formulas.report_list(in);
+    }
     // The data formats never prompt: without an operand they read a list too.
     if ((given != nullptr && std::strcmp(given, "-") == 0) || (given == nullptr && format != Format::text))
         return formulas.report_list(in);

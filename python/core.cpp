@@ -1,6 +1,7 @@
 // masstools._core: the library's composition search and isotope patterns for Python. The
 // package's __init__.py checks and shapes the arguments; this file only calls the library and
 // turns its refusals into the programs' messages.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "exact_run.h"
 #include "masstools/formula_alphabet.h"
 #include "masstools/formula_rule_sets.h"
 #include "masstools/formula_text.h"
@@ -331,6 +333,67 @@ py::list pattern(const std::string& text, bool fractional)
     return peaks;
 }
 
+// isotope's exact runs: options is (name, value) pairs of its long options, values as text,
+// read and checked by isotope's own code. Returns (records, rows, not_shown): records
+// "fine" with rows (mz, percent, fraction, nominal, isotopes), "centroids" with rows (mz,
+// percent, fraction), "profile" with rows (mz, percent).
+py::tuple exact(const std::string& text, const std::vector<std::pair<std::string, std::string>>& options)
+{
+    isotope::ExactOptions given;
+    for (const auto& [name, value] : options) {
+        if (!isotope::is_exact_option(name) || value.find('\0') != std::string::npos)
+            throw py::value_error("unknown option " + name);
+        if (const std::string refused = isotope::read_exact_option(name, value.c_str(), given); !refused.empty())
+            throw py::value_error(refused);
+    }
+    isotope::ExactSettings settings;
+    if (const std::string conflict = isotope::settle_exact_options(given, settings); !conflict.empty())
+        throw py::value_error(conflict);
+    if (settings.records == isotope::Records::nominal)
+        throw py::value_error("one of fine, resolution or fwhm is needed");
+    if (text.find('\0') != std::string::npos)
+        throw py::value_error("Bad formula");
+    std::string formula = text;
+    formula.resize(masstools::remove_spaces(formula.data()));
+    const masstools::ElementTable table;
+    masstools::ParseResult parsed;
+    isotope::ExactResult result;
+    {
+        py::gil_scoped_release unlocked;
+        parsed = masstools::parse_formula(formula, table, masstools::BareD::deuterium);
+        if (parsed.error == masstools::ParseError::none)
+            result = isotope::compute_exact(parsed.formula, table, settings);
+    }
+    if (parsed.error != masstools::ParseError::none)
+        throw py::value_error(std::string(masstools::error_text(parsed.error)));
+    if (!result.problem.empty())
+        throw py::value_error("'" + formula + "' " + result.problem);
+
+    const isotope::ExactPattern& found = result.pattern;
+    py::list rows;
+    double shown = 0.0;
+    if (settings.records == isotope::Records::fine) {
+        for (std::size_t i = 0; i < found.fine.sticks.size(); ++i) {
+            const masstools::FineStick& s = found.fine.sticks[i];
+            rows.append(py::make_tuple(masstools::stick_mz(s.mass, found.charge),
+                                       s.probability / found.fine.highest * 100.0, s.probability, s.nominal,
+                                       masstools::isotope_label(found.fine, i)));
+        }
+        shown = found.fine.coverage;
+        return py::make_tuple("fine", std::move(rows), std::max(0.0, 1.0 - shown));
+    }
+    for (const masstools::Centroid& c : found.resolved.centroids)
+        shown += c.fraction;
+    if (settings.records == isotope::Records::profile) {
+        for (const masstools::ProfilePoint& p : found.profile)
+            rows.append(py::make_tuple(p.mz, p.percent));
+        return py::make_tuple("profile", std::move(rows), std::max(0.0, 1.0 - shown));
+    }
+    for (const masstools::Centroid& c : found.resolved.centroids)
+        rows.append(py::make_tuple(c.mz, c.percent, c.fraction));
+    return py::make_tuple("centroids", std::move(rows), std::max(0.0, 1.0 - shown));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m)
@@ -352,4 +415,5 @@ PYBIND11_MODULE(_core, m)
     m.def("ion_centroids", &ion_centroids, py::arg("formula"), py::arg("ion"), py::arg("resolution"),
           py::arg("analyzer"), py::arg("fwhm"));
     m.def("pattern", &pattern, py::arg("formula"), py::arg("fractional"));
+    m.def("exact", &exact, py::arg("formula"), py::arg("options"));
 }

@@ -13,7 +13,7 @@ class JsonReport final : public PatternReport {
 public:
     explicit JsonReport(std::FILE* out) : out_(out) {}
 
-    void header() override {}
+    void header(Records) override {}
 
     void pattern(std::string_view formula, const masstools::Pattern& pattern) override
     {
@@ -36,7 +36,104 @@ public:
         std::fwrite(text.data(), 1, text.size(), out_);
     }
 
+    void fine(std::string_view formula, const ExactPattern& exact) override
+    {
+        std::string text = begin(formula, exact);
+        text += ",\"sticks\":[";
+        for (std::size_t i = 0; i < exact.fine.sticks.size(); ++i) {
+            text += i == 0 ? "{\"mz\":" : ",{\"mz\":";
+            append_number(text, fine_mz(exact, i));
+            text += ",\"percent\":";
+            append_number(text, fine_percent(exact, i));
+            text += ",\"fraction\":";
+            append_number(text, exact.fine.sticks[i].probability);
+            text += ",\"nominal\":";
+            append_number(text, exact.fine.sticks[i].nominal);
+            text += ",\"isotopes\":";
+            masstools::cli::append_json_string(text, masstools::isotope_label(exact.fine, i));
+            text += '}';
+        }
+        text += "],\"not_shown\":";
+        append_number(text, fine_not_shown(exact));
+        write(text);
+    }
+
+    void centroids(std::string_view formula, const ExactPattern& exact) override
+    {
+        std::string text = begin(formula, exact);
+        append_resolution(text, exact.model);
+        text += ",\"centroids\":[";
+        bool first = true;
+        for (const masstools::Centroid& c : exact.resolved.centroids) {
+            text += first ? "{\"mz\":" : ",{\"mz\":";
+            first = false;
+            append_number(text, c.mz);
+            text += ",\"percent\":";
+            append_number(text, c.percent);
+            text += ",\"fraction\":";
+            append_number(text, c.fraction);
+            text += '}';
+        }
+        text += "],\"not_shown\":";
+        append_number(text, centroids_not_shown(exact));
+        write(text);
+    }
+
+    void profile(std::string_view formula, const ExactPattern& exact) override
+    {
+        std::string text = begin(formula, exact);
+        append_resolution(text, exact.model);
+        text += ",\"points\":[";
+        bool first = true;
+        for (const masstools::ProfilePoint& p : exact.profile) {
+            text += first ? "{\"mz\":" : ",{\"mz\":";
+            first = false;
+            append_number(text, p.mz);
+            text += ",\"percent\":";
+            append_number(text, p.percent);
+            text += '}';
+        }
+        text += ']';
+        write(text);
+    }
+
 private:
+    static std::string begin(std::string_view formula, const ExactPattern& exact)
+    {
+        std::string text = "{\"formula\":";
+        masstools::cli::append_json_string(text, formula);
+        text += ",\"charge\":";
+        append_number(text, exact.charge);
+        text += ",\"ion\":";
+        if (exact.ion.empty())
+            text += "null";
+        else
+            masstools::cli::append_json_string(text, exact.ion);
+        return text;
+    }
+
+    static void append_resolution(std::string& text, const masstools::ResolutionModel& model)
+    {
+        if (model.fixed_fwhm > 0.0) {
+            text += ",\"resolution\":{\"fwhm\":";
+            append_number(text, model.fixed_fwhm);
+        } else {
+            text += ",\"resolution\":{\"resolving_power\":";
+            append_number(text, model.resolving_power);
+            text += ",\"reference_mz\":";
+            append_number(text, model.reference_mz);
+            text += ",\"analyzer\":";
+            masstools::cli::append_json_string(text, analyser_name(model.analyser));
+        }
+        text += '}';
+    }
+
+    void write(std::string& text)
+    {
+        text += "}\n";
+        std::fwrite(text.data(), 1, text.size(), out_);
+    }
+
     std::FILE* out_;
 };
 

@@ -1,6 +1,8 @@
 // The bar chart.
 #include "pattern_report.h"
 
+#include <string>
+
 namespace isotope {
 
 namespace {
@@ -8,13 +10,45 @@ namespace {
 class TextReport final : public PatternReport {
 public:
     TextReport(bool fractional, std::FILE* out) : fractional_(fractional), out_(out) {}
-    void header() override {}
+    void header(Records) override {}
     void pattern(std::string_view, const masstools::Pattern& pattern) override
     {
         print_pattern(pattern, fractional_, out_);
     }
 
+    // m/z with six decimals: the sticks of one nominal mass lie a few mDa apart.
+    void fine(std::string_view, const ExactPattern& exact) override
+    {
+        for (std::size_t i = 0; i < exact.fine.sticks.size(); ++i) {
+            const double value = fractional_ ? exact.fine.sticks[i].probability : fine_percent(exact, i);
+            const std::string label = masstools::isotope_label(exact.fine, i);
+            std::fprintf(out_, fractional_ ? "%14.6f%12.8f%s%s\n" : "%14.6f%10.4f%s%s\n", fine_mz(exact, i), value,
+                         label.empty() ? "" : "  ", label.c_str());
+        }
+        not_shown(fine_not_shown(exact));
+    }
+
+    void centroids(std::string_view, const ExactPattern& exact) override
+    {
+        for (const masstools::Centroid& c : exact.resolved.centroids)
+            std::fprintf(out_, fractional_ ? "%12.4f%10.6f\n" : "%12.4f%8.2f\n", c.mz,
+                         fractional_ ? c.fraction : c.percent);
+        not_shown(centroids_not_shown(exact));
+    }
+
+    void profile(std::string_view, const ExactPattern& exact) override
+    {
+        for (const masstools::ProfilePoint& p : exact.profile)
+            std::fprintf(out_, "%14.6f%10.4f\n", p.mz, p.percent);
+        std::fputs("\n", out_);
+    }
+
 private:
+    void not_shown(double fraction)
+    {
+        std::fprintf(out_, "Not shown: %.3g%% of all molecules.\n\n", fraction * 100.0);
+    }
+
     bool fractional_;
     std::FILE* out_;
 };

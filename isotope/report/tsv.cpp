@@ -14,7 +14,7 @@ class TsvReport final : public PatternReport {
 public:
     explicit TsvReport(std::FILE* out) : out_(out) {}
 
-    void header() override { std::fputs("formula\tmass\tpercent\tfraction\n", out_); }
+    void header(Records records) override { std::fputs(delimited_header(records, '	').c_str(), out_); }
 
     void pattern(std::string_view formula, const masstools::Pattern& pattern) override
     {
@@ -35,7 +35,23 @@ public:
         std::fwrite(text.data(), 1, text.size(), out_);
     }
 
+    void fine(std::string_view formula, const ExactPattern& exact) override { rows(Records::fine, formula, exact); }
+    void centroids(std::string_view formula, const ExactPattern& exact) override
+    {
+        rows(Records::centroids, formula, exact);
+    }
+    void profile(std::string_view formula, const ExactPattern& exact) override
+    {
+        rows(Records::profile, formula, exact);
+    }
+
 private:
+    void rows(Records records, std::string_view formula, const ExactPattern& exact)
+    {
+        const std::string text = delimited_rows(records, formula, exact, '\t', masstools::cli::append_tsv_field);
+        std::fwrite(text.data(), 1, text.size(), out_);
+    }
+
     std::FILE* out_;
 };
 

@@ -19,6 +19,7 @@ from typing import Dict, List, Mapping, NamedTuple, Optional, Sequence, Tuple, U
 from . import _core
 
 __all__ = ["Candidate", "SearchResult", "Peak", "find_compositions", "isotope_pattern", "ion_centroids",
+           "FineStick", "Centroid", "ProfilePoint", "ExactPeaks", "fine_structure", "isotope_peaks",
            "ELEMENTS", "DEFAULT_RANGES", "MAX_ATOM_COUNT"]
 __version__ = _core.VERSION
 
@@ -218,3 +219,105 @@ def ion_centroids(formula: str, ion: str = "[M+H]+", *, resolution: Optional[Uni
         raise TypeError(f"analyzer must be a str, not {type(analyzer).__name__}")
     return [tuple(c) for c in _core.ion_centroids(formula, ion, _text_or_number("resolution", resolution), analyzer,
                                                   _text_or_number("fwhm", fwhm))]
+
+
+class FineStick(NamedTuple):
+    """One isotopologue, as isotope --fine prints it."""
+    mz: float                # exact mass, or the ion's m/z with charge= or ion=
+    percent: float           # of the most probable isotopologue
+    fraction: float          # probability: a fraction of all molecules
+    nominal: int             # nominal mass: the peak of isotope_pattern it falls in
+    isotopes: str            # "13C2", "13C 18O"; "" for the most abundant isotopes
+
+
+class Centroid(NamedTuple):
+    """One peak at a resolving power, as isotope --resolution or --fwhm prints it."""
+    mz: float                # probability-weighted mean of the isotopologues it merges
+    percent: float           # of the strongest centroid
+    fraction: float          # of all molecules
+
+
+class ProfilePoint(NamedTuple):
+    mz: float
+    percent: float           # of the highest point of the profile
+
+
+class ExactPeaks(list):
+    """A list of FineStick, Centroid or ProfilePoint records, as pandas.DataFrame takes it,
+    with `not_shown`: the fraction of all molecules the records leave out (below the
+    threshold or beyond the coverage)."""
+
+    def __init__(self, records, not_shown: float):
+        super().__init__(records)
+        self.not_shown = not_shown
+
+
+def _option_text(name: str, value) -> str:
+    """The text isotope would be given: a number as the shortest text that reads back to it."""
+    if isinstance(value, str):
+        return value
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"{name} must be a number or a str, not {type(value).__name__}")
+    if isinstance(value, numbers.Integral):
+        return str(int(value))
+    return repr(float(value))
+
+
+def _exact(formula: str, options: Dict[str, object]) -> ExactPeaks:
+    if not isinstance(formula, str):
+        raise TypeError(f"formula must be a str, not {type(formula).__name__}")
+    given = []
+    for name, value in options.items():
+        if name in ("fine", "profile"):
+            if value:
+                given.append((name, ""))
+        elif value is not None:
+            given.append((name, _option_text(name, value)))
+    records, rows, not_shown = _core.exact(formula, given)
+    record = {"fine": FineStick, "centroids": Centroid, "profile": ProfilePoint}[records]
+    return ExactPeaks([record(*row) for row in rows], not_shown)
+
+
+def fine_structure(formula: str, *, threshold: Optional[float] = None,
+                   coverage: Optional[float] = None, charge: Optional[int] = None,
+                   ion: Optional[str] = None) -> ExactPeaks:
+    """Every isotopologue of `formula` down to `threshold` percent of the most probable one
+    (0.01 by default, 0 for all) or, with `coverage`, the most probable ones until they make
+    up that fraction of all molecules: the FineStick records of isotope --fine, in ascending
+    m/z, with the same numbers as its JSON. `charge` (electrons lost, or gained when
+    negative) or `ion` ("[M+H]+") gives the m/z of the ion, the electrons counted. Labelled
+    atoms ([13C]) are read, and D is deuterium. Raises ValueError with isotope's message.
+
+        >>> import masstools
+        >>> sticks = masstools.fine_structure("CH4")
+        >>> [(round(s.mz, 4), round(s.percent, 2), s.isotopes) for s in sticks]
+        [(16.0313, 100.0, ''), (17.0347, 1.12, '13C'), (17.0376, 0.06, '2H')]
+        >>> sticks.not_shown < 1e-5
+        True
+    """
+    return _exact(formula, {"fine": True, "threshold": threshold, "coverage": coverage,
+                            "charge": charge, "ion": ion})
+
+
+def isotope_peaks(formula: str, resolution: Union[float, str, None] = None, *,
+                  analyzer: Optional[str] = None, fwhm: Optional[float] = None,
+                  threshold: Optional[float] = None, charge: Optional[int] = None,
+                  ion: Optional[str] = None, profile: bool = False) -> ExactPeaks:
+    """The centroids an instrument of resolving power `resolution` (R at m/z 200, or
+    "60000@400" at another m/z; scaled as `analyzer` says: "tof", "orbitrap", "fticr") or
+    of peak width `fwhm` (Da) reports for `formula`, those below `threshold` percent of the
+    strongest (0.01 by default) left out: the Centroid records of isotope --resolution, the
+    same numbers as its JSON. With `profile` the ProfilePoint records of the profile
+    instead. `charge` and `ion` as for fine_structure.
+
+        >>> import masstools
+        >>> peaks = masstools.isotope_peaks("C6H12O6", 60000, ion="[M+H]+")
+        >>> [(round(p.mz, 4), round(p.percent, 2)) for p in peaks]
+        [(181.0707, 100.0), (182.0741, 7.14), (183.0753, 1.44), (184.0785, 0.09)]
+        >>> masstools.isotope_peaks("C6H12O6", fwhm=0.01, resolution=1000)
+        Traceback (most recent call last):
+        ValueError: Option --fwhm cannot go with --resolution: give one peak width.
+    """
+    return _exact(formula, {"resolution": resolution, "analyzer": analyzer, "fwhm": fwhm,
+                            "threshold": threshold, "charge": charge, "ion": ion,
+                            "profile": bool(profile)})

@@ -10,7 +10,7 @@
 #include "masstools/formula_parser.h"
 #include "masstools/pattern.h"
 #include "core/text_scan.h"
-#include "core/real_chars.h"
+#include "masstools/real_chars.h"
 
 namespace masstools {
 

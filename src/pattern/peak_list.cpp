@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "core/text_scan.h"
-#include "core/real_chars.h"
+#include "masstools/real_chars.h"
 
 namespace masstools {
 

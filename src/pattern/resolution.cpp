@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/text_scan.h"
-#include "core/real_chars.h"
+#include "masstools/real_chars.h"
 
 namespace masstools {
 

@@ -47,7 +47,7 @@ def sh_quote(text):
     ("emfind --format t", ["text", "tsv"]),
     ("isotope --format=j", ["json"]),
     ("isotope --format c", ["csv"]),
-    ("isotope --f", ["--format=", "--fractional"]),
+    ("isotope --f", ["--fine", "--format=", "--fractional", "--fwhm="]),
     ("isotope -", ["-f", "-h", "-v"]),
     ("emfind --ion=[M+N", ["[M+NH4]+", "[M+Na]+"]),
     ("emfind --ion [M-", ["[M-2H]2-", "[M-H]-"]),

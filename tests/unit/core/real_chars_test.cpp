@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "core/real_chars.h"
+#include "masstools/real_chars.h"
 
 namespace {
 

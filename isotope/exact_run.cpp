@@ -1,0 +1,207 @@
+#include "exact_run.h"
+
+#include "masstools/real_chars.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+#include "ion_formula.h"
+#include "masstools/fine_structure.h"
+#include "masstools/real_chars.h"
+
+namespace isotope {
+
+namespace {
+
+std::string refusal(std::string_view name, const char* value, std::string_view what)
+{
+    std::string text = "Option --";
+    text += name;
+    text += ": '";
+    for (const char* c = value; *c != '\0'; ++c)
+        text += static_cast<unsigned char>(*c) < 0x20 || *c == '\x7f' ? '?' : *c;
+    text += "' is not ";
+    text += what;
+    return text + '.';
+}
+
+std::string with_reason(std::string_view what, std::string_view reason, std::size_t position)
+{
+    return std::string(what) + " (" + std::string(reason) + " at character " + std::to_string(position + 1) + ")";
+}
+
+// The whole text as a finite number, or nothing.
+std::optional<double> read_number(std::string_view text)
+{
+    double value = 0.0;
+    const auto [end, ec] = masstools::detail::real_from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string not_shown_message(masstools::FineError error)
+{
+    switch (error) {
+    case masstools::FineError::empty_formula: return "has no atoms";
+    case masstools::FineError::too_large: return "has more atoms of one element than the limit";
+    case masstools::FineError::too_many_sticks:
+        return "has more isotopologues above the threshold than the limit; raise --threshold or lower --coverage";
+    case masstools::FineError::bad_option:
+    case masstools::FineError::none: break;
+    }
+    return "cannot be computed with these options";
+}
+
+}  // namespace
+
+bool is_exact_option(std::string_view name)
+{
+    for (const std::string_view known :
+         {"resolution", "analyzer", "fwhm", "threshold", "fine", "coverage", "profile", "charge", "ion"})
+        if (name == known)
+            return true;
+    return false;
+}
+
+std::string read_exact_option(std::string_view name, const char* value, ExactOptions& options)
+{
+    const std::string_view text = value != nullptr ? value : "";
+    if (name == "fine") {
+        options.fine = true;
+    } else if (name == "profile") {
+        options.profile = true;
+    } else if (name == "resolution" || name == "fwhm") {
+        const bool r = name == "resolution";
+        const masstools::ResolutionParse parsed = r ? masstools::parse_resolution(text) : masstools::parse_fwhm(text);
+        if (parsed.error != masstools::ResolutionError::none)
+            return refusal(name, value,
+                           with_reason(r ? "a resolving power" : "a peak width in Da",
+                                       masstools::resolution_error_text(parsed.error), parsed.position));
+        (r ? options.resolution : options.fwhm) = parsed.model;
+    } else if (name == "analyzer") {
+        masstools::Analyser analyser = masstools::Analyser::tof;
+        if (masstools::parse_analyser(text, analyser).error != masstools::ResolutionError::none)
+            return refusal(name, value, "tof, orbitrap or fticr");
+        options.analyser = analyser;
+    } else if (name == "threshold") {
+        const std::optional<double> percent = read_number(text);
+        if (!percent || *percent < 0.0 || *percent > 100.0)
+            return refusal(name, value, "a percentage from 0 to 100");
+        options.threshold = percent;
+    } else if (name == "coverage") {
+        const std::optional<double> p = read_number(text);
+        if (!p || !(*p > 0.0) || *p > 1.0)
+            return refusal(name, value, "a probability above 0 and at most 1");
+        options.coverage = p;
+    } else if (name == "charge") {
+        int z = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), z);
+        if (ec != std::errc() || end != text.data() + text.size() || z == 0 || std::abs(z) > masstools::MAX_ION_CHARGE)
+            return refusal(name, value, "a charge from -100 to 100 other than 0");
+        options.charge = z;
+    } else if (name == "ion") {
+        masstools::IonTypeResult parsed = masstools::parse_ion_type(text);
+        if (parsed.error.error != masstools::IonError::none)
+            return refusal(name, value,
+                           with_reason("an ion type", masstools::ion_error_text(parsed.error.error),
+                                       parsed.error.position));
+        options.ion = std::move(parsed.ion);
+    }
+    return "";
+}
+
+std::string settle_exact_options(const ExactOptions& o, ExactSettings& settings)
+{
+    const bool resolved = o.resolution || o.fwhm;
+    if (o.resolution && o.fwhm)
+        return "Option --fwhm cannot go with --resolution: give one peak width.";
+    if (o.analyser && !o.resolution)
+        return "Option --analyzer needs --resolution.";
+    if (o.fine && (resolved || o.profile || o.plot))
+        return "Option --fine lists the sticks themselves: it cannot go with --resolution, --fwhm, --profile or "
+               "--format=svg.";
+    if (o.profile && !resolved)
+        return "Option --profile needs --resolution or --fwhm.";
+    if (o.plot && !resolved)
+        return "Option --format=svg needs --resolution or --fwhm.";
+    if (o.coverage && !o.fine)
+        return "Option --coverage needs --fine.";
+    if (o.coverage && o.threshold)
+        return "Option --coverage cannot go with --threshold: give one limit.";
+    if (o.charge && o.ion)
+        return "Option --charge cannot go with --ion: the ion type has its charge.";
+    if (!o.fine && !resolved) {
+        if (o.threshold)
+            return "Option --threshold needs --fine, --resolution or --fwhm.";
+        if (o.charge || o.ion)
+            return std::string("Option --") + (o.ion ? "ion" : "charge") + " needs --fine, --resolution or --fwhm.";
+        settings.records = Records::nominal;
+        return "";
+    }
+
+    settings.records = o.fine ? Records::fine : o.profile ? Records::profile : Records::centroids;
+    if (o.resolution) {
+        settings.model = *o.resolution;
+        if (o.analyser)
+            settings.model.analyser = *o.analyser;
+    } else if (o.fwhm) {
+        settings.model = *o.fwhm;
+    }
+    if (o.threshold)
+        settings.threshold_percent = *o.threshold;
+    if (o.coverage)
+        settings.coverage = *o.coverage;
+    settings.ion = o.ion;
+    settings.with_profile = o.profile || o.plot;
+    settings.charge = o.ion ? o.ion->charge : o.charge.value_or(0);
+    return "";
+}
+
+ExactResult compute_exact(const masstools::Formula& molecule, const masstools::ElementTable& table,
+                          const ExactSettings& settings)
+{
+    ExactResult result;
+    ExactPattern& exact = result.pattern;
+    masstools::Formula formula = molecule;
+    if (settings.ion) {
+        IonFormula ion = ion_formula(molecule, *settings.ion);
+        if (ion.error == IonFormulaError::missing_atoms) {
+            result.problem = "has fewer atoms than " + settings.ion->name + " removes";
+            return result;
+        }
+        if (ion.error == IonFormulaError::too_large) {
+            result.problem = "has more atoms of one element than the limit as " + settings.ion->name;
+            return result;
+        }
+        formula = std::move(ion.formula);
+        exact.ion = settings.ion->name;
+    }
+    exact.charge = settings.charge;
+    exact.model = settings.model;
+
+    if (settings.records == Records::fine) {
+        masstools::FineOptions options;
+        // A threshold of 0 or a coverage of 1 asks for every isotopologue.
+        options.threshold = settings.threshold_percent > 0.0 ? settings.threshold_percent / 100.0 : DBL_MIN;
+        options.coverage = settings.coverage >= 1.0 ? std::nextafter(1.0, 0.0) : settings.coverage;
+        exact.fine = masstools::fine_structure(formula, table, options);
+        if (exact.fine.error != masstools::FineError::none)
+            result.problem = not_shown_message(exact.fine.error);
+        return result;
+    }
+    masstools::CentroidOptions options;
+    options.threshold_percent = settings.threshold_percent;
+    options.charge = settings.charge;
+    exact.resolved = masstools::centroid_pattern(formula, table, settings.model, options);
+    if (exact.resolved.error != masstools::FineError::none) {
+        result.problem = not_shown_message(exact.resolved.error);
+        return result;
+    }
+    if (settings.with_profile)
+        exact.profile = masstools::profile(exact.resolved.sticks, settings.model);
+    return result;
+}
+
+}  // namespace isotope

@@ -1,0 +1,48 @@
+#include "ion_formula.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "masstools/fine_structure.h"
+
+namespace isotope {
+
+IonFormula ion_formula(const masstools::Formula& molecule, const masstools::IonType& ion)
+{
+    std::vector<std::pair<masstools::ElementRef, std::int64_t>> atoms;
+    const auto add = [&](const masstools::Formula& formula, std::int64_t times) {
+        for (const masstools::FormulaTerm& term : formula.terms) {
+            if (term.count == 0)
+                continue;
+            auto same = atoms.begin();
+            while (same != atoms.end() && same->first != term.element)
+                ++same;
+            if (same == atoms.end()) {
+                atoms.emplace_back(term.element, 0);
+                same = atoms.end() - 1;
+            }
+            same->second += times * term.count;
+        }
+    };
+    add(molecule, ion.multiplier);
+    add(masstools::atoms_formula(ion.added), 1);
+    add(masstools::atoms_formula(ion.removed), -1);
+
+    IonFormula result;
+    for (const auto& [element, count] : atoms) {
+        if (count < 0) {
+            result.error = IonFormulaError::missing_atoms;
+            return result;
+        }
+        if (count > INT32_MAX) {
+            result.error = IonFormulaError::too_large;
+            return result;
+        }
+        if (count > 0)
+            result.formula.terms.push_back(masstools::FormulaTerm{element, static_cast<std::int32_t>(count)});
+    }
+    return result;
+}
+
+}  // namespace isotope
