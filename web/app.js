@@ -433,6 +433,33 @@ function renderPlot(peaks, measured, title) {
   plot.append(svg);
 }
 
+// Centroids at a resolving power: a stick per peak at its m/z, on an m/z axis.
+function renderCentroids(peaks, title) {
+  const plot = $('plot');
+  plot.replaceChildren();
+  const width = 560; const height = 240; const left = 48; const bottom = 36; const top = 24;
+  const mzs = peaks.map((p) => p.mz);
+  const first = Math.floor(Math.min(...mzs)) - 0.5; const last = Math.ceil(Math.max(...mzs)) + 0.5;
+  const x = (mz) => left + (width - left - 10) * (mz - first) / (last - first);
+  const y = (percent) => top + (height - top - bottom) * (1 - percent / 100);
+  const svg = svgElement('svg', { viewBox: `0 0 ${width} ${height}`, width, height, role: 'img', 'aria-label': title });
+  svg.append(svgElement('text', { x: left, y: 15, class: 'legend' }, title));
+  for (const tick of [0, 25, 50, 75, 100]) {
+    svg.append(svgElement('line', { x1: left - 4, x2: width - 10, y1: y(tick), y2: y(tick), stroke: '#eee' }));
+    svg.append(svgElement('text', { x: left - 6, y: y(tick) + 4, 'text-anchor': 'end', class: 'legend' }, tick));
+  }
+  const step = Math.max(1, Math.ceil((last - first) / 12));
+  for (let m = Math.ceil(first); m <= last; m += step)
+    svg.append(svgElement('text', { x: x(m), y: height - bottom + 14, 'text-anchor': 'middle', class: 'legend' }, m));
+  for (const peak of peaks) {
+    const stick = svgElement('rect', { class: 'bar', x: x(peak.mz) - 1, y: y(peak.percent), width: 2, height: Math.max(y(0) - y(peak.percent), 0.5) });
+    stick.append(svgElement('title', {}, `m/z ${peak.mz}: ${peak.percent} %`));
+    svg.append(stick);
+  }
+  svg.append(svgElement('text', { x: (width + left) / 2, y: height - 6, 'text-anchor': 'middle', class: 'legend' }, 'm/z'));
+  plot.append(svg);
+}
+
 function renderPeaks(peaks) {
   const table = $('peaks');
   const columns = peaks.length ? Object.keys(peaks[0]) : [];
@@ -482,7 +509,9 @@ async function runPattern(measured) {
       pattern.formula = record.formula;
       pattern.peaks = record.peaks || record.centroids || [];
     }
-    renderPlot(pattern.peaks, measured, `${pattern.formula} (${pattern.ms.toFixed(1)} ms)`);
+    const title = `${pattern.formula} (${pattern.ms.toFixed(1)} ms)`;
+    if (pattern.peaks.length && pattern.peaks[0].mz !== undefined) renderCentroids(pattern.peaks, title);
+    else renderPlot(pattern.peaks, measured, title);
     renderPeaks(pattern.peaks);
     $('pattern-downloads').hidden = refused;
     document.body.dataset.state = refused ? 'refused' : 'done';
@@ -530,10 +559,12 @@ async function download(table, format) {
 // ---- options that only some builds of the programs have ----
 
 async function detectOptions() {
-  const [emfindHelp, isotopeHelp] = await runner.run([
-    { argv: ['emfind', '--help'], input: '' }, { argv: ['isotope', '--help'], input: '' }]);
-  const help = emfindHelp.stdout + isotopeHelp.stdout;
-  for (const row of document.querySelectorAll('.optional[data-option]')) row.hidden = !help.includes(row.dataset.option);
+  // The long options of the ion layer are not on the help screen: ask each program whether
+  // it knows the option, by its refusal of an unknown one.
+  const rows = [...document.querySelectorAll('.optional[data-option]')];
+  const program = (option) => (option === '--resolution' ? 'isotope' : 'emfind');
+  const results = await runner.run(rows.map((row) => ({ argv: [program(row.dataset.option), `${row.dataset.option}=`], input: '' })));
+  rows.forEach((row, i) => { row.hidden = results[i].stderr.includes(`unknown option '${row.dataset.option}'`); });
 }
 
 // ---- start ----

@@ -47,6 +47,11 @@ CASES = [
     ("two ion types", "search", "run=search&mz=203.0526&tol=5&unit=ppm&ions=%5BM%2BH%5D%2B%2C%5BM%2BNa%5D%2B",
      ["--ppm=5", "--ion=[M+H]+,[M+Na]+", "--mass=203.0526"], ""),
     ("default ranges", "search", "run=search&mz=180.0634", ["--mass=180.0634"], ""),
+    ("levothyroxine, any element, golden rules", "search",
+     "run=search&mz=777.6940&tol=5&unit=ppm&ions=%5BM%2BH%5D%2B&alphabet=C0-30%20H0-40%20N0-4%20O0-8%20I0-4&rules=golden",
+     ["--ppm=5", "--ion=[M+H]+", "--elements=C0-30 H0-40 N0-4 O0-8 I0-4", "--rules=golden", "--mass=777.6940"], ""),
+    ("centroids at a resolving power", "pattern", "run=pattern&formula=C15H20O3S&resolution=60000%40200",
+     ["--resolution=60000@200", "--", "C15H20O3S"], ""),
     ("default ranges mmu positive", "search", "run=search&mz=300.1&tol=2&charge=-p",
      ["--tolerance=2", "-p", "--mass=300.1"], ""),
     ("wide 14 rows", "search", f"run=search&mz=300&{RANGES_14}", ARGS_14 + ["--mass=300"], ""),
@@ -175,7 +180,9 @@ def check_pattern(browser, name, args, failures):
     _, tsv, _ = native("isotope", args, "tsv", "")
     rows = [line.split("\t") for line in tsv.splitlines()]
     header, rows = rows[0], rows[1:]
-    expected = [[float(v) for v in r[1:]] for r in rows]
+    # The page's table holds every column but the formula and the share of molecules not shown.
+    columns = [k for k, name in enumerate(header) if name not in ("formula", "not_shown")]
+    expected = [[float(r[k]) for k in columns] for r in rows]
     shown = browser.evaluate(TABLE % "peaks")
     if shown != expected:
         failures.append(f"{name}: the peaks differ from isotope --format=tsv:\n  page   {shown[:3]}\n  native {expected[:3]}")
