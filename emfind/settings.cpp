@@ -215,7 +215,7 @@ bool read_peak_list(Reading& r, const char* text)
     if (peaks.error != masstools::PeakListError::none)
         return refuse(r.io, "peaks", text,
                       "is not a peak list " +
-                          at_character(masstools::peak_list_error_text(peaks.error), peaks.position));
+                          at_character(masstools::error_text(peaks.error), peaks.position));
     r.settings.ions.peaks = std::move(peaks.peaks);
     return true;
 }
@@ -238,7 +238,7 @@ bool read_peak_file(Reading& r, const char* path)
             line.pop_back();
         std::fprintf(r.io.err, "Option --peaks-file: %s line %zu: '%s' is not a peak (%s).\n", printable(path).c_str(),
                      peaks.line, printable(line.c_str(), true).c_str(),
-                     std::string(masstools::peak_list_error_text(peaks.error)).c_str());
+                     std::string(masstools::error_text(peaks.error)).c_str());
         return false;
     }
     r.settings.ions.peaks = std::move(peaks.peaks);
@@ -267,7 +267,7 @@ bool read_resolution_option(Reading& r, std::string_view name, const char* text)
         if (name == "fwhm")
             what = "is not a peak width in Da ";
     }
-    return refuse(r.io, name, text, what + at_character(masstools::resolution_error_text(parsed.error), parsed.position));
+    return refuse(r.io, name, text, what + at_character(masstools::error_text(parsed.error), parsed.position));
 }
 
 // --elements, --valence, --rdb and --rules: what a run searches and which rules it applies.
@@ -279,7 +279,7 @@ bool read_rule_option(Reading& r, std::string_view name, const char* text)
         if (list.error != masstools::ElementListError::none)
             return refuse(r.io, name, text,
                           "is not an element list " +
-                              at_character(masstools::element_list_error_text(list.error), list.position));
+                              at_character(masstools::error_text(list.error), list.position));
         s.elements = std::move(list.elements);
         return true;
     }
@@ -288,7 +288,7 @@ bool read_rule_option(Reading& r, std::string_view name, const char* text)
         if (list.error != masstools::ValenceError::none)
             return refuse(r.io, name, text,
                           "is not a valence list " +
-                              at_character(masstools::valence_error_text(list.error), list.position));
+                              at_character(masstools::error_text(list.error), list.position));
         s.valences = std::move(list.overrides);
         return true;
     }

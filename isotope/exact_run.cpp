@@ -8,6 +8,7 @@
 
 #include "ion_formula.h"
 #include "masstools/fine_structure.h"
+#include "masstools/messages.h"
 #include "masstools/real_chars.h"
 
 namespace isotope {
@@ -78,7 +79,7 @@ std::string read_exact_option(std::string_view name, const char* value, ExactOpt
         if (parsed.error != masstools::ResolutionError::none)
             return refusal(name, value,
                            with_reason(r ? "a resolving power" : "a peak width in Da",
-                                       masstools::resolution_error_text(parsed.error), parsed.position));
+                                       masstools::error_text(parsed.error), parsed.position));
         (r ? options.resolution : options.fwhm) = parsed.model;
     } else if (name == "analyzer") {
         masstools::Analyser analyser = masstools::Analyser::tof;

@@ -120,11 +120,11 @@ masstools::ResolutionModel read_resolution(const std::optional<std::string>& res
     masstools::ResolutionParse model = resolution ? masstools::parse_resolution(text) : masstools::parse_fwhm(text);
     if (model.error != masstools::ResolutionError::none)
         throw refused(resolution ? "resolution" : "fwhm", text, resolution ? "a resolving power" : "a peak width in Da",
-                      masstools::resolution_error_text(model.error), model.position);
+                      masstools::error_text(model.error), model.position);
     if (analyzer) {
         const masstools::ResolutionParse a = masstools::parse_analyser(*analyzer, model.model.analyser);
         if (a.error != masstools::ResolutionError::none)
-            throw refused("analyzer", *analyzer, "an analyzer", masstools::resolution_error_text(a.error), a.position);
+            throw refused("analyzer", *analyzer, "an analyzer", masstools::error_text(a.error), a.position);
     }
     return model.model;
 }
@@ -137,7 +137,7 @@ void read_peaks(masstools::IonRunSettings& settings, const std::string& peaks, c
     if (parsed.error == masstools::PeakListError::no_peaks)
         throw py::value_error("peaks: '" + peaks + "' holds no peak with an intensity");
     if (parsed.error != masstools::PeakListError::none)
-        throw refused("peaks", peaks, "a peak list", masstools::peak_list_error_text(parsed.error), parsed.position);
+        throw refused("peaks", peaks, "a peak list", masstools::error_text(parsed.error), parsed.position);
     settings.resolution = read_resolution(resolution, analyzer, fwhm);
     settings.peaks = std::move(parsed.peaks);
     settings.scored = true;
@@ -182,14 +182,14 @@ void read_rule_settings(masstools::IonRunSettings& settings, const std::optional
     if (elements) {
         masstools::ElementListResult list = masstools::parse_element_list(*elements);
         if (list.error != masstools::ElementListError::none)
-            throw refused("elements", *elements, "an element list", masstools::element_list_error_text(list.error),
+            throw refused("elements", *elements, "an element list", masstools::error_text(list.error),
                           list.position);
         settings.elements = std::move(list.elements);
     }
     if (valence) {
         masstools::ValenceListResult list = masstools::parse_valence_overrides(*valence);
         if (list.error != masstools::ValenceError::none)
-            throw refused("valence", *valence, "a valence list", masstools::valence_error_text(list.error),
+            throw refused("valence", *valence, "a valence list", masstools::error_text(list.error),
                           list.position);
         settings.valences = std::move(list.overrides);
     }

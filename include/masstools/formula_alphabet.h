@@ -84,8 +84,6 @@ struct ElementListResult {
 // given is kept.
 ElementListResult parse_element_list(std::string_view text);
 
-// Readable text of an error, without the position: "unknown element".
-std::string_view element_list_error_text(ElementListError error);
 
 // ---- valence overrides ----
 
@@ -116,7 +114,6 @@ struct ValenceListResult {
 // valences 0..MAX_VALENCE, separated by commas or blanks.
 ValenceListResult parse_valence_overrides(std::string_view text);
 
-std::string_view valence_error_text(ValenceError error);
 
 // Sets the valence of every entry (labels included) whose element an override names.
 void apply_valences(std::vector<ElementSpec>& elements, std::span<const ValenceOverride> overrides);

@@ -7,11 +7,14 @@
 
 #include "masstools/composition_search.h"
 #include "masstools/explain.h"
+#include "masstools/formula_alphabet.h"
 #include "masstools/formula_parser.h"
 #include "masstools/formula_search.h"
 #include "masstools/ion_types.h"
 #include "masstools/pattern.h"
 #include "masstools/pattern_score.h"
+#include "masstools/peak_list.h"
+#include "masstools/resolution.h"
 
 namespace masstools {
 
@@ -23,5 +26,9 @@ std::string_view error_text(CompositionError error);   // "not an element of the
 std::string_view error_text(PatternListError error);   // "a peak given twice"
 std::string_view error_text(ParseError error);         // "Bad formula", "Formula too long"
 std::string_view error_text(PatternError error);       // "Out of Memory!"
+std::string_view error_text(ElementListError error);   // "no such natural isotope"
+std::string_view error_text(ValenceError error);       // "not an element:valence pair"
+std::string_view error_text(ResolutionError error);    // "not a number"
+std::string_view error_text(PeakListError error);      // "a negative intensity"
 
 }  // namespace masstools

@@ -61,7 +61,6 @@ PeakListResult parse_peak_list(std::string_view text);
 // line is an error: a file is not read past text it does not understand.
 PeakListResult parse_peak_file(std::string_view text);
 
-std::string_view peak_list_error_text(PeakListError error);
 
 struct ExactScoreOptions {
     double tolerance_ppm = 5.0;

@@ -73,7 +73,6 @@ ResolutionParse parse_analyser(std::string_view text, Analyser& analyser);
 // A peak width in Da, e.g. "0.005".
 ResolutionParse parse_fwhm(std::string_view text);
 
-std::string_view resolution_error_text(ResolutionError error);
 
 // A stick on the m/z axis.
 struct MzStick {

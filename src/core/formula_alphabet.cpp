@@ -254,31 +254,6 @@ ElementListResult parse_element_list(std::string_view text)
     return result;
 }
 
-std::string_view element_list_error_text(ElementListError error)
-{
-    switch (error) {
-    case ElementListError::none:
-        return "no error";
-    case ElementListError::empty_list:
-        return "no element given";
-    case ElementListError::bad_syntax:
-        return "not an element with a range";
-    case ElementListError::unknown_element:
-        return "unknown element";
-    case ElementListError::unknown_isotope:
-        return "no such natural isotope";
-    case ElementListError::negative_range:
-        return "negative count";
-    case ElementListError::reversed_range:
-        return "range runs backwards";
-    case ElementListError::count_too_large:
-        return "count too large";
-    case ElementListError::repeated_element:
-        return "element given twice";
-    }
-    return "unknown error";
-}
-
 ValenceListResult parse_valence_overrides(std::string_view text)
 {
     ValenceListResult result;
@@ -319,25 +294,6 @@ ValenceListResult parse_valence_overrides(std::string_view text)
     if (result.overrides.empty())
         return fail(ValenceError::empty_list, 0, 0);
     return result;
-}
-
-std::string_view valence_error_text(ValenceError error)
-{
-    switch (error) {
-    case ValenceError::none:
-        return "no error";
-    case ValenceError::empty_list:
-        return "no valence given";
-    case ValenceError::bad_syntax:
-        return "not an element:valence pair";
-    case ValenceError::unknown_element:
-        return "unknown element";
-    case ValenceError::valence_out_of_range:
-        return "valence out of range";
-    case ValenceError::repeated_element:
-        return "element given twice";
-    }
-    return "unknown error";
 }
 
 namespace {

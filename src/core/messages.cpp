@@ -101,4 +101,88 @@ std::string_view error_text(PatternError error)
     return "Out of Memory!";
 }
 
+std::string_view error_text(ElementListError error)
+{
+    switch (error) {
+    case ElementListError::none:
+        return "no error";
+    case ElementListError::empty_list:
+        return "no element given";
+    case ElementListError::bad_syntax:
+        return "not an element with a range";
+    case ElementListError::unknown_element:
+        return "unknown element";
+    case ElementListError::unknown_isotope:
+        return "no such natural isotope";
+    case ElementListError::negative_range:
+        return "negative count";
+    case ElementListError::reversed_range:
+        return "range runs backwards";
+    case ElementListError::count_too_large:
+        return "count too large";
+    case ElementListError::repeated_element:
+        return "element given twice";
+    }
+    return "unknown error";
+}
+
+std::string_view error_text(ValenceError error)
+{
+    switch (error) {
+    case ValenceError::none:
+        return "no error";
+    case ValenceError::empty_list:
+        return "no valence given";
+    case ValenceError::bad_syntax:
+        return "not an element:valence pair";
+    case ValenceError::unknown_element:
+        return "unknown element";
+    case ValenceError::valence_out_of_range:
+        return "valence out of range";
+    case ValenceError::repeated_element:
+        return "element given twice";
+    }
+    return "unknown error";
+}
+
+std::string_view error_text(ResolutionError error)
+{
+    switch (error) {
+    case ResolutionError::none:
+        return "no error";
+    case ResolutionError::empty:
+        return "nothing given";
+    case ResolutionError::bad_number:
+        return "not a number";
+    case ResolutionError::not_finite:
+        return "not a finite number";
+    case ResolutionError::out_of_range:
+        return "out of range";
+    case ResolutionError::bad_reference:
+        return "not an m/z above 0 after '@'";
+    case ResolutionError::unknown_analyser:
+        return "not tof, orbitrap or fticr";
+    }
+    return "unknown error";
+}
+
+std::string_view error_text(PeakListError error)
+{
+    switch (error) {
+    case PeakListError::none:
+        return "no error";
+    case PeakListError::no_peaks:
+        return "no peak with an intensity";
+    case PeakListError::bad_mz:
+        return "not an m/z above 0";
+    case PeakListError::bad_intensity:
+        return "not an intensity of at least 0";
+    case PeakListError::missing_colon:
+        return "no ':' between m/z and intensity";
+    case PeakListError::bad_fields:
+        return "not two columns, m/z and intensity";
+    }
+    return "unknown error";
+}
+
 }  // namespace masstools

@@ -148,25 +148,6 @@ PeakListResult parse_peak_file(std::string_view text)
     return read;
 }
 
-std::string_view peak_list_error_text(PeakListError error)
-{
-    switch (error) {
-    case PeakListError::none:
-        return "no error";
-    case PeakListError::no_peaks:
-        return "no peak with an intensity";
-    case PeakListError::bad_mz:
-        return "not an m/z above 0";
-    case PeakListError::bad_intensity:
-        return "not an intensity of at least 0";
-    case PeakListError::missing_colon:
-        return "no ':' between m/z and intensity";
-    case PeakListError::bad_fields:
-        return "not two columns, m/z and intensity";
-    }
-    return "unknown error";
-}
-
 ExactScore exact_pattern_score(const std::vector<Centroid>& computed, const std::vector<MeasuredPeak>& measured,
                                const ExactScoreOptions& options)
 {

@@ -159,25 +159,4 @@ ResolutionParse parse_fwhm(std::string_view text)
     return result;
 }
 
-std::string_view resolution_error_text(ResolutionError error)
-{
-    switch (error) {
-    case ResolutionError::none:
-        return "no error";
-    case ResolutionError::empty:
-        return "nothing given";
-    case ResolutionError::bad_number:
-        return "not a number";
-    case ResolutionError::not_finite:
-        return "not a finite number";
-    case ResolutionError::out_of_range:
-        return "out of range";
-    case ResolutionError::bad_reference:
-        return "not an m/z above 0 after '@'";
-    case ResolutionError::unknown_analyser:
-        return "not tof, orbitrap or fticr";
-    }
-    return "unknown error";
-}
-
 }  // namespace masstools
