@@ -142,16 +142,9 @@ CentroidPattern centroid_pattern(const Formula& formula, const ElementTable& tab
         return result;
     }
     std::vector<ElementAtoms> elements;
-    switch (detail::formula_elements(formula, table, elements)) {
-    case detail::AtomsError::empty:
-        result.error = FineError::empty_formula;
+    result.error = detail::formula_elements(formula, table, elements);
+    if (result.error != FineError::none)
         return result;
-    case detail::AtomsError::too_large:
-        result.error = FineError::too_large;
-        return result;
-    case detail::AtomsError::none:
-        break;
-    }
     // The bins are laid out by neutral mass; the narrowest peak of the pattern is at its
     // lightest m/z for every analyser.
     double lightest = 0.0;

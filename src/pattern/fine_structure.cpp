@@ -106,16 +106,9 @@ FineStructure fine_structure(const Formula& formula, const ElementTable& table, 
         return result;
     }
     std::vector<ElementAtoms> elements;
-    switch (detail::formula_elements(formula, table, elements)) {
-    case detail::AtomsError::empty:
-        result.error = FineError::empty_formula;
+    result.error = detail::formula_elements(formula, table, elements);
+    if (result.error != FineError::none)
         return result;
-    case detail::AtomsError::too_large:
-        result.error = FineError::too_large;
-        return result;
-    case detail::AtomsError::none:
-        break;
-    }
 
     std::vector<Marginal> marginals;
     Enumeration found;

@@ -154,7 +154,7 @@ struct Walk {
 
 }  // namespace
 
-AtomsError formula_elements(const Formula& formula, const ElementTable& table, std::vector<ElementAtoms>& elements)
+FineError formula_elements(const Formula& formula, const ElementTable& table, std::vector<ElementAtoms>& elements)
 {
     elements.clear();
     for (const FormulaTerm& term : formula.terms) {
@@ -168,9 +168,9 @@ AtomsError formula_elements(const Formula& formula, const ElementTable& table, s
         }
         same->atoms += term.count;
         if (same->atoms > INT32_MAX)
-            return AtomsError::too_large;
+            return FineError::too_large;
     }
-    return elements.empty() ? AtomsError::empty : AtomsError::none;
+    return elements.empty() ? FineError::empty_formula : FineError::none;
 }
 
 double mode_log_p(const ElementAtoms& element)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "masstools/element_tables.h"
+#include "masstools/fine_structure.h"
 #include "masstools/formula_parser.h"
 
 namespace masstools::detail {
@@ -24,10 +25,9 @@ struct ElementAtoms {
     int principal = 0;          // the most abundant isotope
 };
 
-enum class AtomsError { none, empty, too_large };
-
 // The elements of formula in order of first appearance; terms of count 0 are skipped.
-AtomsError formula_elements(const Formula& formula, const ElementTable& table, std::vector<ElementAtoms>& elements);
+// FineError::empty_formula without atoms, too_large past the limit of one element's atoms.
+FineError formula_elements(const Formula& formula, const ElementTable& table, std::vector<ElementAtoms>& elements);
 
 struct Marginal {
     std::size_t isotopes = 0;
