@@ -433,8 +433,9 @@ function renderPlot(peaks, measured, title) {
   plot.append(svg);
 }
 
-// Centroids at a resolving power: a stick per peak at its m/z, on an m/z axis.
-function renderCentroids(peaks, title) {
+// Centroids at a resolving power: a stick per peak at its m/z, on an m/z axis, over the
+// profile they come from.
+function renderCentroids(peaks, points, title) {
   const plot = $('plot');
   plot.replaceChildren();
   const width = 560; const height = 240; const left = 48; const bottom = 36; const top = 24;
@@ -451,6 +452,10 @@ function renderCentroids(peaks, title) {
   const step = Math.max(1, Math.ceil((last - first) / 12));
   for (let m = Math.ceil(first); m <= last; m += step)
     svg.append(svgElement('text', { x: x(m), y: height - bottom + 14, 'text-anchor': 'middle', class: 'legend' }, m));
+  if (points.length) {
+    const line = points.map((p) => `${x(p.mz).toFixed(1)},${y(p.percent).toFixed(1)}`).join(' ');
+    svg.append(svgElement('polyline', { points: line, fill: 'none', stroke: '#999', 'stroke-width': 1 }));
+  }
   for (const peak of peaks) {
     const stick = svgElement('rect', { class: 'bar', x: x(peak.mz) - 1, y: y(peak.percent), width: 2, height: Math.max(y(0) - y(peak.percent), 0.5) });
     stick.append(svgElement('title', {}, `m/z ${peak.mz}: ${peak.percent} %`));
@@ -500,7 +505,11 @@ async function runPattern(measured) {
   }
   document.body.dataset.state = 'busy';
   try {
-    const [result] = await runner.run([{ argv: ['isotope', ...patternArguments(state, 'json')], input: '' }]);
+    const requests = [{ argv: ['isotope', ...patternArguments(state, 'json')], input: '' }];
+    // At a resolving power the profile is drawn under the centroids.
+    if (state.get('resolution'))
+      requests.push({ argv: ['isotope', '--profile', ...patternArguments(state, 'json')], input: '' });
+    const [result, profile] = await runner.run(requests);
     const refused = showErrors('pattern', [result]);
     pattern.ms = result.ms;
     pattern.peaks = [];
@@ -510,7 +519,8 @@ async function runPattern(measured) {
       pattern.peaks = record.peaks || record.centroids || [];
     }
     const title = `${pattern.formula} (${pattern.ms.toFixed(1)} ms)`;
-    if (pattern.peaks.length && pattern.peaks[0].mz !== undefined) renderCentroids(pattern.peaks, title);
+    const points = !refused && profile && profile.status === 0 ? JSON.parse(profile.stdout.split('\n')[0]).points || [] : [];
+    if (pattern.peaks.length && pattern.peaks[0].mz !== undefined) renderCentroids(pattern.peaks, points, title);
     else renderPlot(pattern.peaks, measured, title);
     renderPeaks(pattern.peaks);
     $('pattern-downloads').hidden = refused;
