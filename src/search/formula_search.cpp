@@ -64,8 +64,8 @@ struct Table {
 
     std::size_t first_at_or_above(double m) const
     {
-        if (!(m > low))
-            return 0;
+        if (!(m > low) || mass.empty())
+            return 0;  // an empty table has a single, empty cell
         // One cell back, so that rounding in the cell's number never skips an entry.
         const std::size_t cells = first.size() - 1;
         const double cell = (m - low) * per_mass;
