@@ -298,16 +298,23 @@ double printed_value(float value)
     return std::strtod(text, nullptr);
 }
 
+// The formula as isotope reads it: without blanks, refused as isotope refuses it when a NUL
+// would end it early, as it ends a C string.
+std::string formula_text(const std::string& text)
+{
+    if (text.find('\0') != std::string::npos)
+        throw py::value_error("Bad formula");
+    std::string formula = text;
+    formula.resize(masstools::remove_spaces(formula.data()));
+    return formula;
+}
+
 // [(nominal mass, shown value)], where the shown value is what isotope prints: percent of
 // the strongest peak, or with fractional the share of the sum, rounded to single precision
 // as the program rounds it, and given as the decimal it prints.
 py::list pattern(const std::string& text, bool fractional)
 {
-    // A NUL would end the formula early, as it ends a C string.
-    if (text.find('\0') != std::string::npos)
-        throw py::value_error("Bad formula");
-    std::string formula = text;
-    formula.resize(masstools::remove_spaces(formula.data()));
+    const std::string formula = formula_text(text);
     const masstools::ElementTable table;
     masstools::ParseResult parsed;
     masstools::PatternResult computed;
@@ -351,10 +358,7 @@ py::tuple exact(const std::string& text, const std::vector<std::pair<std::string
         throw py::value_error(conflict);
     if (settings.records == isotope::Records::nominal)
         throw py::value_error("one of fine, resolution or fwhm is needed");
-    if (text.find('\0') != std::string::npos)
-        throw py::value_error("Bad formula");
-    std::string formula = text;
-    formula.resize(masstools::remove_spaces(formula.data()));
+    const std::string formula = formula_text(text);
     const masstools::ElementTable table;
     masstools::ParseResult parsed;
     isotope::ExactResult result;
