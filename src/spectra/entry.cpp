@@ -182,6 +182,20 @@ void Entry::begin(std::size_t line)
     open_ = true;
     failed_ = false;
     signed_charge_ = false;
+    expected_peaks_.reset();
+}
+
+void Entry::expect_peaks(std::size_t count, std::string_view field)
+{
+    expected_peaks_ = count;
+    count_field_ = field;
+}
+
+void Entry::unreadable(std::size_t line, bool too_long)
+{
+    if (!open_)
+        begin(line);
+    fail(line, unreadable_line(too_long));
 }
 
 void Entry::fail(std::size_t line, std::string message)
@@ -223,6 +237,9 @@ void Entry::end()
 {
     open_ = false;
     Spectrum& s = spectrum_;
+    if (!failed_ && expected_peaks_ && s.peaks.size() != *expected_peaks_)
+        fail(s.line, std::string(count_field_) + " says " + std::to_string(*expected_peaks_) + ", found " +
+                         std::to_string(s.peaks.size()));
     if (!failed_ && s.ms_level != 1 && s.precursor_mz == 0.0)
         fail(s.line, "no precursor m/z");
     if (!failed_ && s.peaks.empty())

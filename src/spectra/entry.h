@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,10 +53,14 @@ public:
     void read_precursor(std::string_view text, std::size_t line);
     // A peak from the first two of words (m/z, intensity); further words are left alone.
     void read_peak_words(std::span<const std::string_view> words, std::size_t line);
+    // The count of peaks the entry says it has (field: the line that says so); end() checks it.
+    void expect_peaks(std::size_t count, std::string_view field);
+    // A line too long or not text: the problem of the entry it is in, or starts.
+    void unreadable(std::size_t line, bool too_long);
     // Sets the charge, and remembers whether its sign tells the polarity.
     void set_charge(int charge, bool signed_charge);
     // Hands the spectrum or its problem to the sink, checking that it has what a spectrum
-    // needs: peaks, and a precursor unless it is an MS1 scan.
+    // needs: peaks (as many as it said), and a precursor unless it is an MS1 scan.
     void end();
     // The entry stops where it should not (end of file, a new entry): its problem.
     void cut(std::string message);
@@ -69,6 +74,8 @@ private:
     bool open_ = false;
     bool failed_ = false;
     bool signed_charge_ = false;
+    std::optional<std::size_t> expected_peaks_;
+    std::string_view count_field_;
     SpectrumProblem problem_;
 };
 

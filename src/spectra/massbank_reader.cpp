@@ -3,7 +3,6 @@
 // "//" at the end of each record. A file may hold several records.
 #include <cstddef>
 #include <istream>
-#include <optional>
 #include <vector>
 
 #include "masstools/spectra.h"
@@ -40,21 +39,11 @@ void read_massbank_lines(LineReader& lines, std::string_view source, SpectrumSin
 {
     Entry entry(source, sink);
     std::vector<std::string_view> words;
-    std::optional<std::size_t> expected_peaks;
     bool in_peaks = false;
-    bool has_accession = false;
-    const auto begin = [&](std::size_t line) {
-        entry.begin(line);
-        expected_peaks.reset();
-        in_peaks = false;
-        has_accession = false;
-    };
     while (lines.next()) {
         const std::size_t line = lines.number();
         if (lines.too_long() || lines.binary()) {
-            if (!entry.open())
-                begin(line);
-            entry.fail(line, unreadable_line(lines.too_long()));
+            entry.unreadable(line, lines.too_long());
             continue;
         }
         const std::string_view raw = lines.text();
@@ -64,10 +53,6 @@ void read_massbank_lines(LineReader& lines, std::string_view source, SpectrumSin
                 entry.stray(line, "// outside a record");
                 continue;
             }
-            const std::size_t found = entry.spectrum().peaks.size();
-            if (expected_peaks && !entry.failed() && found != *expected_peaks)
-                entry.fail(entry.spectrum().line, "PK$NUM_PEAK says " + std::to_string(*expected_peaks) +
-                                                      ", found " + std::to_string(found));
             entry.end();
             continue;
         }
@@ -75,10 +60,10 @@ void read_massbank_lines(LineReader& lines, std::string_view source, SpectrumSin
             continue;
         const std::size_t colon = raw.find(':');
         const std::string_view tag = raw.front() == ' ' || colon == std::string_view::npos ? "" : raw.substr(0, colon);
-        if (entry.open() && tag == "ACCESSION" && has_accession)
+        if (entry.open() && tag == "ACCESSION" && !entry.spectrum().feature_id.empty())
             entry.cut("no // at the end of the record");
         if (!entry.open())
-            begin(line);
+            entry.begin(line);
         if (entry.failed())
             continue;
         if (raw.front() == ' ') {
@@ -101,7 +86,6 @@ void read_massbank_lines(LineReader& lines, std::string_view source, SpectrumSin
         Spectrum& s = entry.spectrum();
         if (tag == "ACCESSION") {
             s.feature_id = value;
-            has_accession = true;
         } else if (tag == "RECORD_TITLE") {
             s.title = value;
         } else if (tag == "AC$MASS_SPECTROMETRY" && subtag == "ION_MODE") {
@@ -124,7 +108,7 @@ void read_massbank_lines(LineReader& lines, std::string_view source, SpectrumSin
             if (!read_count(value, count))
                 entry.fail(line, "PK$NUM_PEAK is not a count");
             else
-                expected_peaks = count;
+                entry.expect_peaks(count, "PK$NUM_PEAK");
         } else if (tag == "PK$PEAK") {
             in_peaks = true;
         }

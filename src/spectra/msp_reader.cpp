@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <span>
 #include <istream>
-#include <optional>
 #include <vector>
 
 #include "core/text_scan.h"
@@ -56,30 +55,16 @@ void read_msp_lines(LineReader& lines, std::string_view source, SpectrumSink& si
 {
     Entry entry(source, sink);
     std::vector<std::string_view> words;
-    std::optional<std::size_t> expected_peaks;
-    const auto finish = [&] {
-        const std::size_t found = entry.spectrum().peaks.size();
-        if (expected_peaks && !entry.failed() && found != *expected_peaks)
-            entry.fail(entry.spectrum().line, "Num Peaks says " + std::to_string(*expected_peaks) + ", found " +
-                                                  std::to_string(found));
-        entry.end();
-    };
-    const auto begin = [&](std::size_t line) {
-        entry.begin(line);
-        expected_peaks.reset();
-    };
     while (lines.next()) {
         const std::size_t line = lines.number();
         if (lines.too_long() || lines.binary()) {
-            if (!entry.open())
-                begin(line);
-            entry.fail(line, unreadable_line(lines.too_long()));
+            entry.unreadable(line, lines.too_long());
             continue;
         }
         const std::string_view text = trim(lines.text());
         if (text.empty()) {
             if (entry.open())
-                finish();
+                entry.end();
             continue;
         }
         const char first = text.front();
@@ -87,9 +72,9 @@ void read_msp_lines(LineReader& lines, std::string_view source, SpectrumSink& si
         const std::size_t colon = text.find(':');
         const std::string_view key = peaks || colon == std::string_view::npos ? "" : trim(text.substr(0, colon));
         if (entry.open() && is_key(key, {"Name"}) && !entry.spectrum().peaks.empty())
-            finish();
+            entry.end();
         if (!entry.open())
-            begin(line);
+            entry.begin(line);
         if (entry.failed())
             continue;
         if (peaks) {
@@ -127,11 +112,11 @@ void read_msp_lines(LineReader& lines, std::string_view source, SpectrumSink& si
             if (!read_count(value, count))
                 entry.fail(line, "Num Peaks is not a count");
             else
-                expected_peaks = count;
+                entry.expect_peaks(count, "Num Peaks");
         }
     }
     if (entry.open())
-        finish();
+        entry.end();
 }
 
 }  // namespace detail
