@@ -219,6 +219,8 @@ void Entry::read_peak_words(std::span<const std::string_view> words, std::size_t
 {
     MeasuredPeak peak{};
     std::string message;
+    if (words.empty())
+        return fail(line, "peak m/z is not a number");
     if (words.size() < 2 && read_real(words[0], "peak m/z", peak.mz, message))
         message = "peak has no intensity";
     if (!message.empty() || !read_peak(words[0], words[1], peak, message))
