@@ -49,8 +49,9 @@ install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program
 install(TARGETS masstools EXPORT masstoolsTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+# spectra.h stays out while its library (masstools_spectra) is not installed.
 install(DIRECTORY include/masstools DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
-  FILES_MATCHING PATTERN "*.h")
+  FILES_MATCHING PATTERN "*.h" PATTERN "spectra.h" EXCLUDE)
 install(FILES ${PROJECT_BINARY_DIR}/include/masstools/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/masstools COMPONENT Development)
 set(MASSTOOLS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/masstools)

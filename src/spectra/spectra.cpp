@@ -1,0 +1,135 @@
+// Format names, the format a file's content shows, and reading files and folders.
+#include "masstools/spectra.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "spectra/entry.h"
+#include "spectra/line_reader.h"
+#include "spectra/readers.h"
+
+namespace masstools {
+
+namespace {
+
+constexpr struct {
+    SpectrumFormat format;
+    std::string_view name;
+} FORMAT_NAMES[] = {
+    {SpectrumFormat::mgf, "mgf"},
+    {SpectrumFormat::msp, "msp"},
+    {SpectrumFormat::massbank, "massbank"},
+    {SpectrumFormat::mzml, "mzml"},
+};
+
+// What a folder's files must be named to be read: MassBank records are *.txt.
+constexpr std::string_view FOLDER_EXTENSIONS[] = {".mgf", ".msp", ".txt", ".mzml"};
+
+}  // namespace
+
+std::optional<SpectrumFormat> parse_spectrum_format(std::string_view name)
+{
+    for (const auto& f : FORMAT_NAMES)
+        if (f.name == name)
+            return f.format;
+    return std::nullopt;
+}
+
+std::string_view spectrum_format_name(SpectrumFormat format)
+{
+    for (const auto& f : FORMAT_NAMES)
+        if (f.format == format)
+            return f.name;
+    return {};
+}
+
+std::optional<SpectrumFormat> detect_spectrum_format(std::string_view first_line)
+{
+    const std::string_view text = detail::trim(first_line);
+    if (text.starts_with("<?xml") || text.starts_with("<mzML") || text.starts_with("<indexedmzML"))
+        return SpectrumFormat::mzml;
+    if (detail::starts_ignoring_case(text, "BEGIN IONS"))
+        return SpectrumFormat::mgf;
+    if (text.starts_with("ACCESSION:"))
+        return SpectrumFormat::massbank;
+    const std::size_t colon = text.find(':');
+    const std::size_t equals = text.find('=');
+    if (colon != std::string_view::npos && colon > 0 && colon < equals)
+        return SpectrumFormat::msp;
+    if (equals != std::string_view::npos && equals > 0)
+        return SpectrumFormat::mgf;
+    return std::nullopt;
+}
+
+void read_spectra(std::istream& in, std::string_view source, SpectrumSink& sink, std::optional<SpectrumFormat> format)
+{
+    detail::LineReader lines(in);
+    if (!format) {
+        // The first line that is neither blank nor an MGF comment, within the first chunk.
+        std::string_view head = lines.head();
+        if (head.starts_with("\xEF\xBB\xBF"))  // a byte-order mark
+            head.remove_prefix(3);
+        for (;;) {
+            const std::size_t end = std::min(head.find('\n'), head.size());
+            const std::string_view line = detail::trim(head.substr(0, end));
+            if ((!line.empty() && line.front() != '#') || end == head.size()) {
+                format = detect_spectrum_format(line);
+                break;
+            }
+            head.remove_prefix(end + 1);
+        }
+        if (!format) {
+            sink.problem(SpectrumProblem{std::string(source), 0, 0, "not a spectra file"});
+            return;
+        }
+    }
+    switch (*format) {
+    case SpectrumFormat::mgf:
+        return detail::read_mgf_lines(lines, source, sink);
+    case SpectrumFormat::msp:
+        return detail::read_msp_lines(lines, source, sink);
+    case SpectrumFormat::massbank:
+        return detail::read_massbank_lines(lines, source, sink);
+    case SpectrumFormat::mzml:
+        return detail::read_mzml_text(lines.rest(), source, sink);
+    }
+}
+
+void read_spectrum_files(std::span<const std::filesystem::path> paths, SpectrumSink& sink,
+                         std::optional<SpectrumFormat> format)
+{
+    namespace fs = std::filesystem;
+    const auto read_file = [&](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return sink.problem(SpectrumProblem{path.string(), 0, 0, "cannot be opened"});
+        read_spectra(in, path.string(), sink, format);
+    };
+    for (const fs::path& path : paths) {
+        std::error_code error;
+        if (!fs::is_directory(path, error)) {
+            read_file(path);
+            continue;
+        }
+        std::vector<fs::path> files;
+        for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+            std::string extension = it->path().extension().string();
+            for (char& c : extension)
+                c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            const bool named = std::find(std::begin(FOLDER_EXTENSIONS), std::end(FOLDER_EXTENSIONS), extension) !=
+                               std::end(FOLDER_EXTENSIONS);
+            if (named && it->is_regular_file(error))
+                files.push_back(it->path());
+        }
+        if (error) {
+            sink.problem(SpectrumProblem{path.string(), 0, 0, "cannot be listed"});
+            continue;
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+            read_file(file);
+    }
+}
+
+}  // namespace masstools
