@@ -59,20 +59,6 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-int atomic_number_of(std::string_view symbol)
-{
-    const auto elements = builtin_elements();
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        if (elements[i].symbol == symbol)
-            return static_cast<int>(i) + 1;
-    return 0;
-}
-
-std::string_view symbol_of(int atomic_number)
-{
-    return builtin_elements()[static_cast<std::size_t>(atomic_number - 1)].symbol;
-}
-
 // Reads an element symbol at pos: an uppercase letter and at most one lowercase letter.
 std::string_view read_symbol(std::string_view text, std::size_t& pos)
 {
@@ -147,11 +133,11 @@ std::optional<FormulaElement> make_formula_element(int atomic_number, int mass_n
 std::string element_text(const FormulaElement& element)
 {
     if (element.mass_number == 0)
-        return std::string(symbol_of(element.atomic_number));
+        return std::string(builtin_symbol(element.atomic_number));
     if (element.atomic_number == 1 && element.mass_number == 2)
         return "D";
     std::string text = "[" + std::to_string(element.mass_number);
-    text += symbol_of(element.atomic_number);
+    text += builtin_symbol(element.atomic_number);
     return text + "]";
 }
 
@@ -197,7 +183,7 @@ ElementListResult parse_element_list(std::string_view text)
             if (symbol.empty() || pos >= text.size() || text[pos] != ']')
                 return fail(ElementListError::bad_syntax, start, pos);
             ++pos;
-            atomic_number = atomic_number_of(symbol);
+            atomic_number = builtin_atomic_number(symbol);
             if (atomic_number == 0)
                 return fail(ElementListError::unknown_element, start, pos);
             mass_number = a;
@@ -209,7 +195,7 @@ ElementListResult parse_element_list(std::string_view text)
                 atomic_number = 1;
                 mass_number = 2;
             } else {
-                atomic_number = atomic_number_of(symbol);
+                atomic_number = builtin_atomic_number(symbol);
                 if (atomic_number == 0)
                     return fail(ElementListError::unknown_element, start, pos);
             }
@@ -274,7 +260,7 @@ ValenceListResult parse_valence_overrides(std::string_view text)
         const std::string_view symbol = read_symbol(text, pos);
         if (symbol.empty() || pos >= text.size() || text[pos] != ':')
             return fail(ValenceError::bad_syntax, start, pos + 1);
-        const int z = atomic_number_of(symbol);
+        const int z = builtin_atomic_number(symbol);
         if (z == 0)
             return fail(ValenceError::unknown_element, start, pos);
         ++pos;
@@ -379,7 +365,7 @@ std::string hill_text(std::span<const AlphabetEntry> alphabet, std::span<const i
             group = 0;
         else if (carbon && e.atomic_number == 1)
             group = 1;
-        order.push_back({HillKey{group, symbol_of(e.atomic_number), e.mass_number}, i});
+        order.push_back({HillKey{group, builtin_symbol(e.atomic_number), e.mass_number}, i});
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string text;

@@ -157,16 +157,17 @@ TEST(Valences, Pinned)
     }
 }
 
-// The finder's rows have exactly the masses an alphabet gives the same elements and labels.
+// An alphabet gives the finder's rows the isotope table's masses, which the rows' own
+// (the classic output's) follow to within 1e-6 u, and the rows' symbols.
 TEST(FormulaElements, MassesOfTheFinderRows)
 {
     for (std::size_t i = 0; i < masstools::COMP_ELEMENT_COUNT; ++i) {
         const auto e = masstools::make_formula_element(formula_test::CLASSIC_ROWS[i][0], formula_test::CLASSIC_ROWS[i][1]);
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->mass, masstools::COMP_ELEMENTS[i].mass) << masstools::COMP_ELEMENTS[i].symbol;
+        EXPECT_NEAR(e->mass, masstools::COMP_ELEMENTS[i].mass, 1e-6) << masstools::COMP_ELEMENTS[i].symbol;
         EXPECT_EQ(masstools::element_text(*e), i == 1 ? "[13C]" : i == 5 ? "[15N]" : std::string(masstools::COMP_ELEMENTS[i].symbol));
     }
-    EXPECT_EQ(masstools::make_formula_element(26)->mass, 55.9349421);
+    EXPECT_EQ(masstools::make_formula_element(26)->mass, 55.93493633);
     EXPECT_FALSE(masstools::make_formula_element(6, 14));
     EXPECT_FALSE(masstools::make_formula_element(95));
 }
