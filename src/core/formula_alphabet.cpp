@@ -309,13 +309,16 @@ int default_max_count(const FormulaElement& element, double neutral_mass)
 {
     if (!(neutral_mass > 0.0) || !(element.mass > 0.0))
         return 0;
+    const BandRow* const row = std::find_if(std::begin(BAND_ROWS), std::end(BAND_ROWS), [&](const BandRow& r) {
+        return r.atomic_number == element.atomic_number;
+    });
+    // A metal or another element without a row is rarely in a compound more than once:
+    // mass / element mass would let a search fill a formula with iron.
+    if (row == std::end(BAND_ROWS))
+        return 1;
     for (std::size_t band = 0; band < std::size(BAND_UPPER); ++band)
-        if (neutral_mass < BAND_UPPER[band]) {
-            for (const BandRow& row : BAND_ROWS)
-                if (row.atomic_number == element.atomic_number)
-                    return row.max[band];
-            break;
-        }
+        if (neutral_mass < BAND_UPPER[band])
+            return row->max[band];
     const double fit = std::floor(neutral_mass / element.mass);
     return fit >= MAX_ATOM_COUNT ? MAX_ATOM_COUNT : static_cast<int>(fit);
 }

@@ -173,7 +173,8 @@ TEST(FormulaElements, MassesOfTheFinderRows)
 }
 
 // The bands' maxima as the documentation lists them, probed just inside each band and at
-// its upper edge, where the next band (or, from 2000 u, what fits the mass) takes over.
+// its upper edge, where the next band (or, from 2000 u, what fits the mass) takes over;
+// an element without a band row, or its label, gets one atom at any mass.
 TEST(DefaultRanges, MassBands)
 {
     const struct Row {
@@ -196,9 +197,10 @@ TEST(DefaultRanges, MassBands)
         int a;
         double mass;
         int max;
-    } others[] = {{6, 13, 300.0, 39}, {1, 2, 300.0, 72},       {26, 0, 300.0, 5},  {53, 0, 900.0, 7},
-                  {5, 0, 900.0, 81},  {11, 0, 22.98976967, 1}, {6, 0, 0.0, 0},     {6, 0, -5.0, 0},
-                  {1, 0, 1e300, masstools::MAX_ATOM_COUNT},    {6, 0, 2400.0, 200}};
+    } others[] = {{6, 13, 300.0, 39}, {1, 2, 300.0, 72},       {26, 0, 300.0, 1},  {53, 0, 900.0, 1},
+                  {5, 0, 900.0, 1},   {11, 0, 22.98976967, 1}, {6, 0, 0.0, 0},     {6, 0, -5.0, 0},
+                  {1, 0, 1e300, masstools::MAX_ATOM_COUNT},    {6, 0, 2400.0, 200},
+                  {26, 0, 5000.0, 1}, {26, 54, 616.0, 1},      {92, 0, 1e300, 1},  {26, 0, 10.0, 1}};
     for (const auto& o : others)
         EXPECT_EQ(masstools::default_max_count(*masstools::make_formula_element(o.z, o.a), o.mass), o.max)
             << "Z=" << o.z << " A=" << o.a << " at " << o.mass;
@@ -208,7 +210,7 @@ TEST(DefaultRanges, MassBands)
     ASSERT_EQ(a.size(), 3u);
     EXPECT_EQ(a[0].range.max, 39);
     EXPECT_EQ(a[1].range.max, 5);
-    EXPECT_EQ(a[2].range.max, 8);
+    EXPECT_EQ(a[2].range.max, 1);
 }
 
 // On the finder's rows the Hill text is hill_formula's.
