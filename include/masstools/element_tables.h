@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "masstools/isotope_masses.h"
+
 namespace masstools {
 
 struct Isotope {
@@ -27,7 +29,6 @@ struct Element {
 using ElementRef = std::int32_t;
 inline constexpr ElementRef NO_ELEMENT = 0;
 inline constexpr ElementRef EXTRA_REF_BASE = 100;
-inline constexpr int BUILTIN_ELEMENT_COUNT = 94;
 
 // The built-in elements in atomic-number order: element number k + 1 at position k.
 std::span<const Element> builtin_elements();

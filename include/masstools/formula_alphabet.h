@@ -123,9 +123,10 @@ void apply_valences(Alphabet& alphabet, std::span<const ValenceOverride> overrid
 
 // The highest count an element without a range gets in a search for a neutral mass. For
 // C, H, N, O, P, S, F, Cl, Br and Si below 2000 u: the largest count met in known compounds
-// of that mass band (< 500, < 1000, < 2000 u); a label takes its element's. For the other
-// elements, and for every element from 2000 u on: as many atoms as fit into the mass,
-// floor(mass / element mass), at most MAX_ATOM_COUNT. Pass the upper end of the window.
+// of that mass band (< 500, < 1000, < 2000 u); a label takes its element's. For these
+// elements from 2000 u on: as many atoms as fit into the mass, floor(mass / element mass),
+// at most MAX_ATOM_COUNT. Every other element (metals, I, B ...) and its labels: 1, at any
+// mass. Pass the upper end of the window.
 int default_max_count(const FormulaElement& element, double neutral_mass);
 
 // The alphabet of a parsed list for a neutral mass: the given ranges, and 0 to

@@ -13,6 +13,7 @@
 
 #include "masstools/comp_elements.h"
 #include "masstools/formula_alphabet.h"
+#include "masstools/isotope_masses.h"
 
 namespace masstools {
 
@@ -27,9 +28,21 @@ struct IonElement {
 
 inline constexpr int ION_ELEMENT_COUNT = 26;
 
+// A natural element an adduct brings, at the exact mass of its isotope `mass_number` from the
+// isotope table (isotope_masses.h); a symbol or mass number without an entry there does not
+// compile.
+consteval IonElement adduct_element(std::string_view symbol, int mass_number)
+{
+    const double mass = isotope_mass(symbol, mass_number);
+    if (!(mass > 0.0))
+        throw "no such isotope in the isotope table";
+    return IonElement{symbol, mass, mass_number, symbol};
+}
+
 // The first COMP_ELEMENT_COUNT entries are the finder's rows in row order with the rows'
 // own masses, so a molecule's counts carry over unchanged and its mass agrees to the bit.
-// Beyond them, the cations and anions that adducts commonly bring.
+// Beyond them, the cations and anions that adducts commonly bring, at the isotope table's
+// masses, so that [M+K]+ and a formula holding K use the same potassium.
 inline constexpr std::array<IonElement, ION_ELEMENT_COUNT> ION_ELEMENTS = {{
     {"C", COMP_ELEMENTS[0].mass, 12, "C"},
     {"13C", COMP_ELEMENTS[1].mass, 13, ""},
@@ -45,18 +58,9 @@ inline constexpr std::array<IonElement, ION_ELEMENT_COUNT> ION_ELEMENTS = {{
     {"S", COMP_ELEMENTS[11].mass, 32, "S"},
     {"Cl", COMP_ELEMENTS[12].mass, 35, "Cl"},
     {"Br", COMP_ELEMENTS[13].mass, 79, "Br"},
-    {"Li", 7.0160034366, 7, "Li"},
-    {"B", 11.00930536, 11, "B"},
-    {"Mg", 23.985041697, 24, "Mg"},
-    {"K", 38.9637064864, 39, "K"},
-    {"Ca", 39.962590863, 40, "Ca"},
-    {"Fe", 55.93493633, 56, "Fe"},
-    {"Cu", 62.92959772, 63, "Cu"},
-    {"Zn", 63.92914201, 64, "Zn"},
-    {"Rb", 84.9117897379, 85, "Rb"},
-    {"Ag", 106.9050916, 107, "Ag"},
-    {"I", 126.9044719, 127, "I"},
-    {"Cs", 132.905451961, 133, "Cs"},
+    adduct_element("Li", 7),   adduct_element("B", 11),   adduct_element("Mg", 24), adduct_element("K", 39),
+    adduct_element("Ca", 40),  adduct_element("Fe", 56),  adduct_element("Cu", 63), adduct_element("Zn", 64),
+    adduct_element("Rb", 85),  adduct_element("Ag", 107), adduct_element("I", 127), adduct_element("Cs", 133),
 }};
 
 namespace detail {

@@ -125,7 +125,8 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
 
     `elements` searches any elements instead of the rows of ELEMENTS, as emfind --elements
     does: "C0-60 H0-120 N0-10 O0-20 P0-2 S0-3 Cl0-4 I0-4 Fe0-1", labels as [13C] or D; an
-    element without a range gets the mass band's default for the neutral mass. The counts
+    element without a range gets the mass band's default for the neutral mass (0-1 for a
+    metal or any element outside the bands, as emfind's manual lists them). The counts
     of each candidate are then keyed by these symbols ("C", "I", "[13C]"), and `ranges` is
     not taken. `rules` is the rule set ("classic", the default, "senior", "golden",
     "golden-extended" or "none"), `rdb` the RDB test ("integer", the default, "half" or

@@ -108,26 +108,20 @@ constexpr Isotope BUILTIN_ISOTOPES[] = {
     {244, 1.0f},  // Pu
 };
 
-struct BuiltinEntry {
-    std::string_view symbol;
-    std::size_t isotope_count;
-};
+// The symbols, and each element's count of the isotopes above, are those of the exact mass
+// table, which its generator wrote from this table: the two must list the same isotopes.
+constexpr bool same_isotopes_as_exact_masses()
+{
+    std::size_t k = 0;
+    for (const IsotopeMass& m : detail::BUILTIN_ISOTOPE_MASSES) {
+        if (k >= std::size(BUILTIN_ISOTOPES) || BUILTIN_ISOTOPES[k].mass != m.nominal)
+            return false;
+        ++k;
+    }
+    return k == std::size(BUILTIN_ISOTOPES);
+}
 
-// Symbol and isotope count, in atomic-number order.
-constexpr BuiltinEntry BUILTIN_ENTRIES[BUILTIN_ELEMENT_COUNT] = {
-    {"H", 2}, {"He", 2}, {"Li", 2}, {"Be", 1}, {"B", 2}, {"C", 2}, {"N", 2}, {"O", 3},
-    {"F", 1}, {"Ne", 3}, {"Na", 1}, {"Mg", 3}, {"Al", 1}, {"Si", 3}, {"P", 1}, {"S", 4},
-    {"Cl", 2}, {"Ar", 3}, {"K", 3}, {"Ca", 6}, {"Sc", 1}, {"Ti", 5}, {"V", 2}, {"Cr", 4},
-    {"Mn", 1}, {"Fe", 4}, {"Co", 1}, {"Ni", 5}, {"Cu", 2}, {"Zn", 5}, {"Ga", 2}, {"Ge", 5},
-    {"As", 1}, {"Se", 6}, {"Br", 2}, {"Kr", 6}, {"Rb", 2}, {"Sr", 4}, {"Y", 1}, {"Zr", 5},
-    {"Nb", 1}, {"Mo", 7}, {"Tc", 1}, {"Ru", 7}, {"Rh", 1}, {"Pd", 6}, {"Ag", 2}, {"Cd", 8},
-    {"In", 2}, {"Sn", 10}, {"Sb", 2}, {"Te", 8}, {"I", 1}, {"Xe", 7}, {"Cs", 1}, {"Ba", 7},
-    {"La", 2}, {"Ce", 4}, {"Pr", 1}, {"Nd", 7}, {"Pm", 1}, {"Sm", 7}, {"Eu", 2}, {"Gd", 7},
-    {"Tb", 1}, {"Dy", 7}, {"Ho", 1}, {"Er", 6}, {"Tm", 1}, {"Yb", 7}, {"Lu", 2}, {"Hf", 6},
-    {"Ta", 2}, {"W", 5}, {"Re", 2}, {"Os", 7}, {"Ir", 2}, {"Pt", 6}, {"Au", 1}, {"Hg", 7},
-    {"Tl", 2}, {"Pb", 4}, {"Bi", 1}, {"Po", 1}, {"At", 1}, {"Rn", 1}, {"Fr", 1}, {"Ra", 1},
-    {"Ac", 1}, {"Th", 1}, {"Pa", 1}, {"U", 2}, {"Np", 1}, {"Pu", 1},
-};
+static_assert(same_isotopes_as_exact_masses(), "run scripts/make-isotope-masses after changing the isotopes");
 
 // Each element's isotopes follow from the counts of the elements before it.
 constexpr std::array<Element, BUILTIN_ELEMENT_COUNT> link_builtin_elements()
@@ -135,9 +129,9 @@ constexpr std::array<Element, BUILTIN_ELEMENT_COUNT> link_builtin_elements()
     std::array<Element, BUILTIN_ELEMENT_COUNT> elements{};
     std::size_t next = 0;
     for (std::size_t k = 0; k < elements.size(); ++k) {
-        elements[k] = Element{BUILTIN_ENTRIES[k].symbol,
-                              std::span<const Isotope>(BUILTIN_ISOTOPES + next, BUILTIN_ENTRIES[k].isotope_count)};
-        next += BUILTIN_ENTRIES[k].isotope_count;
+        const detail::ElementIsotopes& entry = detail::BUILTIN_ELEMENT_ISOTOPES[k];
+        elements[k] = Element{entry.symbol, std::span<const Isotope>(BUILTIN_ISOTOPES + next, entry.isotope_count)};
+        next += entry.isotope_count;
     }
     return elements;
 }
@@ -195,8 +189,11 @@ std::span<const Element> builtin_elements()
 
 ElementRef find_label(std::string_view symbol, std::int32_t mass)
 {
+    const int z = builtin_atomic_number(symbol);
+    if (z == 0)
+        return NO_ELEMENT;
     for (std::size_t k = 0; k < LABEL_COUNT; ++k)
-        if (LABELS.pure[k].mass == mass && BUILTIN_ELEMENTS[LABELS.element[k]].symbol == symbol)
+        if (LABELS.pure[k].mass == mass && LABELS.element[k] + 1 == static_cast<std::size_t>(z))
             return -1 - static_cast<ElementRef>(k);
     return NO_ELEMENT;
 }
@@ -209,9 +206,8 @@ ElementRef deuterium_label()
 
 ElementRef ElementTable::find_element(std::string_view symbol) const
 {
-    for (std::size_t k = 0; k < BUILTIN_ELEMENTS.size(); ++k)
-        if (BUILTIN_ELEMENTS[k].symbol == symbol)
-            return static_cast<ElementRef>(k) + 1;
+    if (const int z = builtin_atomic_number(symbol); z != 0)
+        return z;
     for (std::size_t i = 0; i < extras_.size(); ++i)
         if (extras_[i].symbol == symbol)
             return EXTRA_REF_BASE + static_cast<ElementRef>(i);

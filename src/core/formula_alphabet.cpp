@@ -59,20 +59,6 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-int atomic_number_of(std::string_view symbol)
-{
-    const auto elements = builtin_elements();
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        if (elements[i].symbol == symbol)
-            return static_cast<int>(i) + 1;
-    return 0;
-}
-
-std::string_view symbol_of(int atomic_number)
-{
-    return builtin_elements()[static_cast<std::size_t>(atomic_number - 1)].symbol;
-}
-
 // Reads an element symbol at pos: an uppercase letter and at most one lowercase letter.
 std::string_view read_symbol(std::string_view text, std::size_t& pos)
 {
@@ -147,11 +133,11 @@ std::optional<FormulaElement> make_formula_element(int atomic_number, int mass_n
 std::string element_text(const FormulaElement& element)
 {
     if (element.mass_number == 0)
-        return std::string(symbol_of(element.atomic_number));
+        return std::string(builtin_symbol(element.atomic_number));
     if (element.atomic_number == 1 && element.mass_number == 2)
         return "D";
     std::string text = "[" + std::to_string(element.mass_number);
-    text += symbol_of(element.atomic_number);
+    text += builtin_symbol(element.atomic_number);
     return text + "]";
 }
 
@@ -197,7 +183,7 @@ ElementListResult parse_element_list(std::string_view text)
             if (symbol.empty() || pos >= text.size() || text[pos] != ']')
                 return fail(ElementListError::bad_syntax, start, pos);
             ++pos;
-            atomic_number = atomic_number_of(symbol);
+            atomic_number = builtin_atomic_number(symbol);
             if (atomic_number == 0)
                 return fail(ElementListError::unknown_element, start, pos);
             mass_number = a;
@@ -209,7 +195,7 @@ ElementListResult parse_element_list(std::string_view text)
                 atomic_number = 1;
                 mass_number = 2;
             } else {
-                atomic_number = atomic_number_of(symbol);
+                atomic_number = builtin_atomic_number(symbol);
                 if (atomic_number == 0)
                     return fail(ElementListError::unknown_element, start, pos);
             }
@@ -274,7 +260,7 @@ ValenceListResult parse_valence_overrides(std::string_view text)
         const std::string_view symbol = read_symbol(text, pos);
         if (symbol.empty() || pos >= text.size() || text[pos] != ':')
             return fail(ValenceError::bad_syntax, start, pos + 1);
-        const int z = atomic_number_of(symbol);
+        const int z = builtin_atomic_number(symbol);
         if (z == 0)
             return fail(ValenceError::unknown_element, start, pos);
         ++pos;
@@ -323,13 +309,16 @@ int default_max_count(const FormulaElement& element, double neutral_mass)
 {
     if (!(neutral_mass > 0.0) || !(element.mass > 0.0))
         return 0;
+    const BandRow* const row = std::find_if(std::begin(BAND_ROWS), std::end(BAND_ROWS), [&](const BandRow& r) {
+        return r.atomic_number == element.atomic_number;
+    });
+    // A metal or another element without a row is rarely in a compound more than once:
+    // mass / element mass would let a search fill a formula with iron.
+    if (row == std::end(BAND_ROWS))
+        return 1;
     for (std::size_t band = 0; band < std::size(BAND_UPPER); ++band)
-        if (neutral_mass < BAND_UPPER[band]) {
-            for (const BandRow& row : BAND_ROWS)
-                if (row.atomic_number == element.atomic_number)
-                    return row.max[band];
-            break;
-        }
+        if (neutral_mass < BAND_UPPER[band])
+            return row->max[band];
     const double fit = std::floor(neutral_mass / element.mass);
     return fit >= MAX_ATOM_COUNT ? MAX_ATOM_COUNT : static_cast<int>(fit);
 }
@@ -379,7 +368,7 @@ std::string hill_text(std::span<const AlphabetEntry> alphabet, std::span<const i
             group = 0;
         else if (carbon && e.atomic_number == 1)
             group = 1;
-        order.push_back({HillKey{group, symbol_of(e.atomic_number), e.mass_number}, i});
+        order.push_back({HillKey{group, builtin_symbol(e.atomic_number), e.mass_number}, i});
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string text;

@@ -375,7 +375,7 @@ FormulaElement ion_element_entry(std::size_t ion_element)
     const IonElement& e = ION_ELEMENTS[ion_element];
     const std::string_view symbol = e.natural.empty() ? std::string_view(e.symbol == "D" ? "H" : e.symbol.substr(2))
                                                       : e.natural;
-    const int z = ElementTable{}.find_element(symbol);
+    const int z = builtin_atomic_number(symbol);
     FormulaElement entry = *make_formula_element(z, e.natural.empty() ? e.mass_number : 0);
     entry.mass = e.mass;
     return entry;

@@ -17,12 +17,7 @@ int label_element(std::string_view name)
     std::size_t begin = 1;
     while (begin < name.size() && name[begin] >= '0' && name[begin] <= '9')
         ++begin;
-    const std::string_view symbol = name.substr(begin, name.size() - begin - 1);
-    const std::span<const Element> builtin = builtin_elements();
-    for (std::size_t z = 0; z < builtin.size(); ++z)
-        if (builtin[z].symbol == symbol)
-            return static_cast<int>(z) + 1;
-    return 0;
+    return builtin_atomic_number(name.substr(begin, name.size() - begin - 1));
 }
 
 ElementAtoms describe(ElementRef ref, const ElementTable& table)
@@ -33,8 +28,7 @@ ElementAtoms describe(ElementRef ref, const ElementTable& table)
     int z = ref > 0 && ref < EXTRA_REF_BASE ? ref : 0;
     if (ref < 0)
         z = label_element(element.symbol);
-    atoms.symbol = ref < 0 && z > 0 ? std::string(builtin_elements()[static_cast<std::size_t>(z - 1)].symbol)
-                                    : std::string(element.symbol);
+    atoms.symbol = ref < 0 && z > 0 ? std::string(builtin_symbol(z)) : std::string(element.symbol);
     const std::span<const IsotopeMass> exact = builtin_isotope_masses(z);
     double total = 0.0;
     for (const Isotope& isotope : element.isotopes)

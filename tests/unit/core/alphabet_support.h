@@ -19,11 +19,15 @@ inline masstools::AlphabetEntry entry(int z, int a, int lo, int hi)
 inline constexpr int CLASSIC_ROWS[masstools::COMP_ELEMENT_COUNT][2] = {
     {6, 0}, {6, 13}, {1, 0}, {1, 2}, {7, 0}, {7, 15}, {8, 0}, {9, 0}, {11, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {35, 0}};
 
+// The rows as an alphabet, with the rows' own masses (as the ion run's rows_alphabet gives
+// them), so that sums agree with the classic search to the bit.
 inline masstools::Alphabet classic_alphabet(const masstools::ElementRanges& ranges = masstools::default_ranges())
 {
     masstools::Alphabet a;
-    for (std::size_t i = 0; i < masstools::COMP_ELEMENT_COUNT; ++i)
+    for (std::size_t i = 0; i < masstools::COMP_ELEMENT_COUNT; ++i) {
         a.push_back(entry(CLASSIC_ROWS[i][0], CLASSIC_ROWS[i][1], ranges[i].min, ranges[i].max));
+        a.back().element.mass = masstools::COMP_ELEMENTS[i].mass;
+    }
     return a;
 }
 

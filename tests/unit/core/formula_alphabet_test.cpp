@@ -157,22 +157,24 @@ TEST(Valences, Pinned)
     }
 }
 
-// The finder's rows have exactly the masses an alphabet gives the same elements and labels.
+// An alphabet gives the finder's rows the isotope table's masses, which the rows' own
+// (the classic output's) follow to within 1e-6 u, and the rows' symbols.
 TEST(FormulaElements, MassesOfTheFinderRows)
 {
     for (std::size_t i = 0; i < masstools::COMP_ELEMENT_COUNT; ++i) {
         const auto e = masstools::make_formula_element(formula_test::CLASSIC_ROWS[i][0], formula_test::CLASSIC_ROWS[i][1]);
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->mass, masstools::COMP_ELEMENTS[i].mass) << masstools::COMP_ELEMENTS[i].symbol;
+        EXPECT_NEAR(e->mass, masstools::COMP_ELEMENTS[i].mass, 1e-6) << masstools::COMP_ELEMENTS[i].symbol;
         EXPECT_EQ(masstools::element_text(*e), i == 1 ? "[13C]" : i == 5 ? "[15N]" : std::string(masstools::COMP_ELEMENTS[i].symbol));
     }
-    EXPECT_EQ(masstools::make_formula_element(26)->mass, 55.9349421);
+    EXPECT_EQ(masstools::make_formula_element(26)->mass, 55.93493633);
     EXPECT_FALSE(masstools::make_formula_element(6, 14));
     EXPECT_FALSE(masstools::make_formula_element(95));
 }
 
 // The bands' maxima as the documentation lists them, probed just inside each band and at
-// its upper edge, where the next band (or, from 2000 u, what fits the mass) takes over.
+// its upper edge, where the next band (or, from 2000 u, what fits the mass) takes over;
+// an element without a band row, or its label, gets one atom at any mass.
 TEST(DefaultRanges, MassBands)
 {
     const struct Row {
@@ -195,9 +197,10 @@ TEST(DefaultRanges, MassBands)
         int a;
         double mass;
         int max;
-    } others[] = {{6, 13, 300.0, 39}, {1, 2, 300.0, 72},       {26, 0, 300.0, 5},  {53, 0, 900.0, 7},
-                  {5, 0, 900.0, 81},  {11, 0, 22.98976967, 1}, {6, 0, 0.0, 0},     {6, 0, -5.0, 0},
-                  {1, 0, 1e300, masstools::MAX_ATOM_COUNT},    {6, 0, 2400.0, 200}};
+    } others[] = {{6, 13, 300.0, 39}, {1, 2, 300.0, 72},       {26, 0, 300.0, 1},  {53, 0, 900.0, 1},
+                  {5, 0, 900.0, 1},   {11, 0, 22.98976967, 1}, {6, 0, 0.0, 0},     {6, 0, -5.0, 0},
+                  {1, 0, 1e300, masstools::MAX_ATOM_COUNT},    {6, 0, 2400.0, 200},
+                  {26, 0, 5000.0, 1}, {26, 54, 616.0, 1},      {92, 0, 1e300, 1},  {26, 0, 10.0, 1}};
     for (const auto& o : others)
         EXPECT_EQ(masstools::default_max_count(*masstools::make_formula_element(o.z, o.a), o.mass), o.max)
             << "Z=" << o.z << " A=" << o.a << " at " << o.mass;
@@ -207,7 +210,7 @@ TEST(DefaultRanges, MassBands)
     ASSERT_EQ(a.size(), 3u);
     EXPECT_EQ(a[0].range.max, 39);
     EXPECT_EQ(a[1].range.max, 5);
-    EXPECT_EQ(a[2].range.max, 8);
+    EXPECT_EQ(a[2].range.max, 1);
 }
 
 // On the finder's rows the Hill text is hill_formula's.

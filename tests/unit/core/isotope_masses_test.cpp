@@ -1,6 +1,6 @@
 // Exact isotope masses, copied from NIST's Atomic Weights and Isotopic Compositions
-// (relative atomic masses of the 1995 Atomic Mass Evaluation update), apart from the
-// library's generated table, so that a changed digit fails a named row.
+// (relative atomic masses of the 2016 Atomic Mass Evaluation), apart from the library's
+// generated table, so that a changed digit fails a named row.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,10 +20,11 @@ struct Pinned {
 };
 
 constexpr Pinned PINNED[] = {
-    {1, 1, 1.0078250321},   {1, 2, 2.014101778},    {6, 12, 12.0},          {6, 13, 13.0033548378},
-    {7, 15, 15.0001088984}, {8, 18, 17.9991604},    {16, 34, 33.96786683},  {17, 37, 36.96590260},
-    {26, 54, 53.9396148},   {26, 56, 55.9349421},   {34, 80, 79.9165218},   {35, 81, 80.9162910},
-    {53, 127, 126.904468},  {50, 120, 119.9021966}, {92, 238, 238.0507826}, {94, 244, 244.064198},
+    {1, 1, 1.00782503223},   {1, 2, 2.01410177812},  {6, 12, 12.0},           {6, 13, 13.00335483507},
+    {7, 15, 15.00010889888}, {8, 18, 17.99915961286}, {16, 34, 33.967867004}, {17, 37, 36.965902602},
+    {19, 39, 38.9637064864}, {26, 54, 53.93960899},  {26, 56, 55.93493633},   {34, 80, 79.9165218},
+    {35, 81, 80.9162897},    {53, 127, 126.9044719}, {50, 120, 119.90220163}, {92, 238, 238.0507884},
+    {94, 244, 244.0642053},
 };
 
 TEST(IsotopeMasses, PinnedSample)
@@ -37,6 +38,8 @@ TEST(IsotopeMasses, PinnedSample)
                 seen = true;
             }
         EXPECT_TRUE(seen);
+        // The lookup by symbol that constant tables use reads the same entry.
+        EXPECT_EQ(masstools::isotope_mass(masstools::builtin_symbol(p.atomic_number), p.nominal), p.mass);
     }
 }
 
@@ -65,13 +68,14 @@ TEST(IsotopeMasses, MonoisotopicIsTheMostAbundant)
     const struct {
         int z;
         double mass;
-    } cases[] = {{26, 55.9349421}, {34, 79.9165218}, {5, 11.0093055}, {3, 7.016004}, {53, 126.904468},
+    } cases[] = {{26, 55.93493633}, {34, 79.9165218}, {5, 11.00930536}, {3, 7.0160034366}, {53, 126.9044719},
                  {0, 0.0}, {95, 0.0}};
     for (const auto& c : cases)
         EXPECT_EQ(masstools::monoisotopic_mass(c.z), c.mass) << "Z=" << c.z;
 }
 
-// The finder's rows use the same evaluation.
+// The finder's rows keep the masses the classic output has always been computed with (an
+// older evaluation); each stays within 1e-6 u of the table's, so a mistyped digit fails.
 TEST(IsotopeMasses, FinderRowsAgree)
 {
     using masstools::COMP_ELEMENTS;
@@ -88,8 +92,37 @@ TEST(IsotopeMasses, FinderRowsAgree)
     for (const auto& r : rows)
         for (const masstools::IsotopeMass& m : masstools::builtin_isotope_masses(r.z))
             if (m.nominal == r.nominal) {
-                EXPECT_EQ(m.mass, COMP_ELEMENTS[row_index(r.row)].mass) << COMP_ELEMENTS[row_index(r.row)].symbol;
+                EXPECT_NEAR(m.mass, COMP_ELEMENTS[row_index(r.row)].mass, 1e-6) << COMP_ELEMENTS[row_index(r.row)].symbol;
             }
+}
+
+}  // namespace
+
+namespace {
+
+// One table of symbols: lookups by symbol, by atomic number, and of an isotope that is not
+// natural or of no element.
+TEST(IsotopeMasses, LookupBySymbol)
+{
+    const struct {
+        const char* symbol;
+        int z;
+        std::int32_t nominal;
+        double mass;
+    } cases[] = {
+        {"H", 1, 3, 0.0},   {"Fe", 26, 55, 0.0}, {"Co", 27, 59, 58.93319429}, {"CO", 0, 59, 0.0},
+        {"D", 0, 2, 0.0},   {"", 0, 1, 0.0},     {"Pu", 94, 244, 244.0642053}, {"Plu", 0, 244, 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(masstools::builtin_atomic_number(c.symbol), c.z) << c.symbol;
+        EXPECT_EQ(masstools::isotope_mass(c.symbol, c.nominal), c.mass) << c.symbol << c.nominal;
+        if (c.z > 0) {
+            EXPECT_EQ(masstools::builtin_symbol(c.z), c.symbol);
+        }
+    }
+    EXPECT_EQ(masstools::builtin_symbol(0), "");
+    EXPECT_EQ(masstools::builtin_symbol(95), "");
+    static_assert(masstools::isotope_mass("K", 39) == 38.9637064864);
 }
 
 }  // namespace
