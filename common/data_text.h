@@ -19,6 +19,10 @@ inline constexpr masstools::Named<Format> FORMAT_NAMES[] = {
 inline constexpr masstools::Named<Format> PLOT_FORMAT_NAMES[] = {
     {"text", Format::text}, {"tsv", Format::tsv}, {"csv", Format::csv}, {"json", Format::json}, {"svg", Format::svg}};
 
+// Their words, for the option rows.
+inline constexpr auto FORMAT_WORDS = masstools::names_of(FORMAT_NAMES);
+inline constexpr auto PLOT_FORMAT_WORDS = masstools::names_of(PLOT_FORMAT_NAMES);
+
 // The format of FORMAT_NAMES named by name; false for any other name.
 bool parse_format(std::string_view name, Format& format);
 

@@ -21,6 +21,9 @@ struct RunOptions {
     std::optional<std::vector<MeasuredPeak>> peaks;
 };
 
+// The words of --analyzer, for the option rows.
+inline constexpr auto ANALYSER_WORDS = masstools::names_of(ANALYSER_NAMES);
+
 // True for "peaks", "resolution", "fwhm" and "analyzer".
 bool is_run_option(std::string_view name);
 

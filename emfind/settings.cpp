@@ -24,9 +24,9 @@ using masstools::cli::OptionArg;
 using masstools::cli::OptionEntry;
 
 // The named values of the options that take one.
-constexpr auto FORMAT_WORDS = masstools::names_of(masstools::cli::FORMAT_NAMES);
+using masstools::cli::ANALYSER_WORDS;
+using masstools::cli::FORMAT_WORDS;
 constexpr auto ORDER_WORDS = masstools::names_of(masstools::ORDER_NAMES);
-constexpr auto ANALYSER_WORDS = masstools::names_of(masstools::ANALYSER_NAMES);
 constexpr auto RDB_WORDS = masstools::names_of(masstools::RDB_MODE_NAMES);
 constexpr auto RULE_SET_WORDS = masstools::names_of(masstools::RULE_SET_NAMES);
 

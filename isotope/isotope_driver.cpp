@@ -23,9 +23,6 @@ using masstools::cli::Format;
 using masstools::cli::OptionArg;
 using masstools::cli::OptionEntry;
 
-constexpr auto FORMAT_WORDS = masstools::names_of(masstools::cli::PLOT_FORMAT_NAMES);
-constexpr auto ANALYSER_WORDS = masstools::names_of(masstools::ANALYSER_NAMES);
-
 // The headings of --help.
 constexpr std::string_view GENERAL = "General";
 constexpr std::string_view OUTPUT = "Output";
@@ -38,13 +35,13 @@ constexpr OptionEntry OPTIONS[] = {
     {'v', "version", OptionArg::none, "", "Display version information.", GENERAL},
     {'f', "fractional", OptionArg::none, "", "Print fractional intensities (default: scaled to 100%).", OUTPUT},
     // Not on the classic help screen, which stays as it always was; --help has them.
-    {0, "format", OptionArg::required, "name", "", OUTPUT, "Output format", FORMAT_WORDS},
+    {0, "format", OptionArg::required, "name", "", OUTPUT, "Output format", masstools::cli::PLOT_FORMAT_WORDS},
     // The exact runs (exact_run.h).
     {0, "fine", OptionArg::none, "", "", FINE, "Every isotopologue, with its exact mass."},
     {0, "threshold", OptionArg::required, "percent", "", FINE, "Leave out what lies below this percent (0.01)."},
     {0, "coverage", OptionArg::required, "p", "", FINE, "With --fine: the most probable, up to this probability."},
     {0, "resolution", OptionArg::required, "R[@mz]", "", RESOLVED, "Centroids at resolving power R (at m/z 200 or mz)."},
-    {0, "analyzer", OptionArg::required, "name", "", RESOLVED, "How R scales with m/z", ANALYSER_WORDS},
+    {0, "analyzer", OptionArg::required, "name", "", RESOLVED, "How R scales with m/z", masstools::cli::ANALYSER_WORDS},
     {0, "fwhm", OptionArg::required, "Da", "", RESOLVED, "Centroids at a fixed peak width in Da."},
     {0, "profile", OptionArg::none, "", "", RESOLVED, "The profile instead of the centroids."},
     {0, "charge", OptionArg::required, "z", "", IONS, "The m/z of the ion of charge z (electrons counted)."},
