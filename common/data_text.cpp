@@ -28,17 +28,10 @@ void append_real(std::string& line, T value)
 
 bool parse_format(std::string_view name, Format& format)
 {
-    if (name == "text")
-        format = Format::text;
-    else if (name == "tsv")
-        format = Format::tsv;
-    else if (name == "json")
-        format = Format::json;
-    else if (name == "csv")
-        format = Format::csv;
-    else
-        return false;
-    return true;
+    const std::optional<Format> named = masstools::value_named<Format>(FORMAT_NAMES, name);
+    if (named)
+        format = *named;
+    return named.has_value();
 }
 
 void append_number(std::string& line, double value) { append_real(line, value); }

@@ -6,12 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include "masstools/named_values.h"
+
 namespace masstools::cli {
 
-// The output formats of the programs; text is each program's classic report.
-enum class Format { text, tsv, json, csv };
+// The output formats of the programs; text is each program's classic report, svg isotope's plot.
+enum class Format { text, tsv, json, csv, svg };
 
-// The format named by name ("text", "tsv", "json", "csv"); false for any other name.
+inline constexpr masstools::Named<Format> FORMAT_NAMES[] = {
+    {"text", Format::text}, {"tsv", Format::tsv}, {"csv", Format::csv}, {"json", Format::json}};
+// isotope's: the same and the plot.
+inline constexpr masstools::Named<Format> PLOT_FORMAT_NAMES[] = {
+    {"text", Format::text}, {"tsv", Format::tsv}, {"csv", Format::csv}, {"json", Format::json}, {"svg", Format::svg}};
+
+// Their words, for the option rows.
+inline constexpr auto FORMAT_WORDS = masstools::names_of(FORMAT_NAMES);
+inline constexpr auto PLOT_FORMAT_WORDS = masstools::names_of(PLOT_FORMAT_NAMES);
+
+// The format of FORMAT_NAMES named by name; false for any other name.
 bool parse_format(std::string_view name, Format& format);
 
 // The fewest digits that read back to the same value, as in 180.0634, 5, -0.0013, 1e-07.

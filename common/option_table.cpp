@@ -6,9 +6,9 @@ namespace masstools::cli {
 
 namespace {
 
-ScanResult found(const OptionEntry* entry, const char* arg)
+ScanResult found(const OptionEntry* entry, const char* arg, bool long_form = false)
 {
-    return {ScanStatus::option, entry, arg};
+    return {ScanStatus::option, entry, arg, long_form};
 }
 
 // Control bytes in a typed name would break the message over lines or drive the
@@ -100,14 +100,14 @@ ScanResult OptionScanner::long_option(const char* text)
         if (equals != std::string_view::npos)
             return long_error(entry, "option '--", name, "' takes no argument");
         ++index_;
-        return found(entry, nullptr);
+        return found(entry, nullptr, true);
     }
 
     ++index_;
     if (equals != std::string_view::npos)
-        return found(entry, text + 2 + equals + 1);
+        return found(entry, text + 2 + equals + 1, true);
     if (index_ < argc_)
-        return found(entry, argv_[index_++]);
+        return found(entry, argv_[index_++], true);
     return long_error(entry, "option '--", name, "' needs an argument");
 }
 
@@ -178,6 +178,48 @@ std::string format_option_help(std::span<const OptionEntry> table, int indent, i
         text.append(head.size() < column ? column - head.size() : 1, ' ');
         text += entry.help;
         text += '\n';
+    }
+    return text;
+}
+
+std::string format_long_help(std::span<const OptionEntry> table, int width)
+{
+    const std::size_t column = static_cast<std::size_t>(std::max(width, 0));
+    std::string text;
+    for (std::size_t first = 0; first < table.size(); ++first) {
+        const std::string_view group = table[first].group;
+        bool seen = false;
+        for (std::size_t k = 0; k < first; ++k)
+            seen = seen || table[k].group == group;
+        if (seen)
+            continue;
+        text += '\n';
+        text += group;
+        text += ":\n";
+        for (const OptionEntry& entry : table.subspan(first)) {
+            if (entry.group != group)
+                continue;
+            std::string head = "  ";
+            head += entry.letter != 0 ? std::string{'-', entry.letter} : "  ";
+            if (!entry.long_name.empty()) {
+                head += entry.letter != 0 ? ", --" : "  --";
+                head += entry.long_name;
+                if (!entry.arg_name.empty())
+                    head += '=';
+            } else if (!entry.arg_name.empty()) {
+                head += ' ';
+            }
+            head += entry.arg_name;
+            text += head;
+            text.append(head.size() < column ? column - head.size() : 1, ' ');
+            text += entry.long_help.empty() ? entry.help : entry.long_help;
+            if (!entry.choices.empty()) {
+                text += ": ";
+                text += masstools::choice_list(entry.choices);
+                text += '.';
+            }
+            text += '\n';
+        }
     }
     return text;
 }

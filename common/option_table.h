@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "masstools/named_values.h"
+
 namespace masstools::cli {
 
 enum class OptionArg { none, required };
@@ -16,7 +18,11 @@ struct OptionEntry {
     std::string_view long_name;  // without the leading "--"; empty for a letter only
     OptionArg arg;
     std::string_view arg_name;   // shown in help after the letter, e.g. "tol"; empty when none
-    std::string_view help;       // the help line; empty: not listed by format_option_help
+    std::string_view help;       // the classic help line; empty: not listed by format_option_help
+    std::string_view group{};    // the heading format_long_help lists the option under
+    std::string_view long_help{};  // its line there; empty: help
+    // The named values the argument takes, for the help and the completion; empty: any text.
+    std::span<const std::string_view> choices{};
 };
 
 enum class ScanStatus { option, end, error };
@@ -27,6 +33,7 @@ struct ScanResult {
     ScanStatus status;
     const OptionEntry* entry;
     const char* arg;
+    bool long_form = false;  // given as --name, as --help is told from -h
 };
 
 // Scans argv from argv[1], one option per call to next(). Short options: clusters (-hv),
@@ -76,5 +83,12 @@ private:
 // one, padded with blanks to width columns (at least one blank), then the help text and
 // a line end.
 std::string format_option_help(std::span<const OptionEntry> table, int indent, int width);
+
+// The long help: under each group's heading ("Search:"), groups in the order they first
+// appear, a line per option of the group in table order: "  -t, --tolerance=tol" (or
+// "      --ppm=X"), padded with blanks to width columns (at least one blank), its line
+// (long_help, else help) and, for an option with choices, ": a, b or c.". A blank line
+// before each heading.
+std::string format_long_help(std::span<const OptionEntry> table, int width);
 
 }  // namespace masstools::cli

@@ -38,6 +38,18 @@ void print_help(const Io& io)
     std::fputs(LICENCE_NOTICE, io.out);
 }
 
+void print_long_help(const Io& io)
+{
+    const char* name = io.kind == Program::emfind ? "emfind" : "emfind-count";
+    print_version(io);
+    std::fputs(DESCRIPTION, io.out);
+    std::fprintf(io.out, "usage: %s [options] [file]\n", name);
+    std::fputs("The masses are read from file (- for standard input), from -m, or at the prompts.\n", io.out);
+    std::fputs(masstools::cli::format_long_help(option_table(), 28).c_str(), io.out);
+    std::fprintf(io.out, "\nThe manual pages: man %s, man %s and man isotope.\n", name,
+                 io.kind == Program::emfind ? "emfind-count" : "emfind");
+}
+
 int usage_error(const Io& io)
 {
     std::fprintf(io.out, "'%s -h' for help.\n", io.program);

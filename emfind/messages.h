@@ -11,6 +11,8 @@ namespace emfind {
 
 void print_version(const Io& io);
 void print_help(const Io& io);
+// --help: every option under its heading, and the manual pages.
+void print_long_help(const Io& io);
 
 // "'<program> -h' for help." on standard output; the exit status 1.
 int usage_error(const Io& io);

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "masstools/formula_parser.h"
 #include "messages.h"
 #include "number_text.h"
+#include "run_options.h"
 #include "masstools/messages.h"
 
 namespace emfind {
@@ -21,48 +23,80 @@ using masstools::cli::NumberRead;
 using masstools::cli::OptionArg;
 using masstools::cli::OptionEntry;
 
+// The named values of the options that take one.
+using masstools::cli::ANALYSER_WORDS;
+using masstools::cli::FORMAT_WORDS;
+constexpr auto ORDER_WORDS = masstools::names_of(masstools::ORDER_NAMES);
+constexpr auto RDB_WORDS = masstools::names_of(masstools::RDB_MODE_NAMES);
+constexpr auto RULE_SET_WORDS = masstools::names_of(masstools::RULE_SET_NAMES);
+
+// The headings of --help.
+constexpr std::string_view GENERAL = "General";
+constexpr std::string_view SEARCH = "Search";
+constexpr std::string_view RANGES = "Element ranges (the classic search's rows)";
+constexpr std::string_view IONS = "Ions and ppm";
+constexpr std::string_view PEAKS = "Patterns and peaks";
+constexpr std::string_view RULES = "Elements and rules";
+constexpr std::string_view OUTPUT = "Output";
+
 constexpr OptionEntry OPTIONS[] = {
-    {'h', "help", OptionArg::none, "", "This Help screen."},
-    {'v', "version", OptionArg::none, "", "Display version information."},
-    {'t', "tolerance", OptionArg::required, "tol", "Set tolerance to 'tol' mmu (default 5)."},
-    {'m', "mass", OptionArg::required, "mz", "Set mass to 'mz'."},
-    {'c', "comment", OptionArg::required, "txt", "Set comment to 'txt' (only useful together with '-m')."},
-    {'p', "positive", OptionArg::none, "", "Positive ions; electron mass is removed from the formula."},
-    {'n', "negative", OptionArg::none, "", "Negative ions; electron mass is added to the formula."},
-    // One range option per element row, listed with the rows below the options.
-    {'C', "carbon", OptionArg::required, "a-b", ""},
-    {'1', "carbon-13", OptionArg::required, "a-b", ""},
-    {'H', "hydrogen", OptionArg::required, "a-b", ""},
-    {'D', "deuterium", OptionArg::required, "a-b", ""},
-    {'N', "nitrogen", OptionArg::required, "a-b", ""},
-    {'M', "nitrogen-15", OptionArg::required, "a-b", ""},
-    {'O', "oxygen", OptionArg::required, "a-b", ""},
-    {'F', "fluorine", OptionArg::required, "a-b", ""},
-    {'A', "sodium", OptionArg::required, "a-b", ""},
-    {'I', "silicon", OptionArg::required, "a-b", ""},
-    {'P', "phosphorus", OptionArg::required, "a-b", ""},
-    {'S', "sulfur", OptionArg::required, "a-b", ""},
-    {'L', "chlorine", OptionArg::required, "a-b", ""},
-    {'B', "bromine", OptionArg::required, "a-b", ""},
-    // Not on the help screen, which stays as it always was; the manual page has them.
-    {0, "format", OptionArg::required, "name", ""},
-    {'j', "jobs", OptionArg::required, "N", ""},
-    {0, "ppm", OptionArg::required, "X", ""},
-    {0, "ion", OptionArg::required, "list", ""},
-    {0, "ion-table", OptionArg::required, "file", ""},
-    {0, "explain", OptionArg::required, "formula", ""},
-    {0, "pattern", OptionArg::required, "list", ""},
-    {0, "sort", OptionArg::required, "order", ""},
-    {0, "peaks", OptionArg::required, "list", ""},
-    {0, "peaks-file", OptionArg::required, "file", ""},
-    {0, "resolution", OptionArg::required, "R[@mz]", ""},
-    {0, "analyzer", OptionArg::required, "name", ""},
-    {0, "fwhm", OptionArg::required, "Da", ""},
-    {0, "elements", OptionArg::required, "list", ""},
-    {0, "valence", OptionArg::required, "list", ""},
-    {0, "rdb", OptionArg::required, "mode", ""},
-    {0, "rules", OptionArg::required, "set", ""},
+    {'h', "help", OptionArg::none, "", "This Help screen.", GENERAL,
+     "This help (-h: the classic help screen)."},
+    {'v', "version", OptionArg::none, "", "Display version information.", GENERAL},
+    {'t', "tolerance", OptionArg::required, "tol", "Set tolerance to 'tol' mmu (default 5).", SEARCH},
+    {'m', "mass", OptionArg::required, "mz", "Set mass to 'mz'.", SEARCH},
+    {'c', "comment", OptionArg::required, "txt", "Set comment to 'txt' (only useful together with '-m').", SEARCH},
+    {'p', "positive", OptionArg::none, "", "Positive ions; electron mass is removed from the formula.", SEARCH},
+    {'n', "negative", OptionArg::none, "", "Negative ions; electron mass is added to the formula.", SEARCH},
+    // One range option per element row, listed with the rows below the options of -h.
+    {'C', "carbon", OptionArg::required, "a-b", "", RANGES, "Carbon atoms from a to b."},
+    {'1', "carbon-13", OptionArg::required, "a-b", "", RANGES, "13C atoms from a to b."},
+    {'H', "hydrogen", OptionArg::required, "a-b", "", RANGES, "Hydrogen atoms from a to b."},
+    {'D', "deuterium", OptionArg::required, "a-b", "", RANGES, "Deuterium atoms from a to b."},
+    {'N', "nitrogen", OptionArg::required, "a-b", "", RANGES, "Nitrogen atoms from a to b."},
+    {'M', "nitrogen-15", OptionArg::required, "a-b", "", RANGES, "15N atoms from a to b."},
+    {'O', "oxygen", OptionArg::required, "a-b", "", RANGES, "Oxygen atoms from a to b."},
+    {'F', "fluorine", OptionArg::required, "a-b", "", RANGES, "Fluorine atoms from a to b."},
+    {'A', "sodium", OptionArg::required, "a-b", "", RANGES, "Sodium atoms from a to b."},
+    {'I', "silicon", OptionArg::required, "a-b", "", RANGES, "Silicon atoms from a to b."},
+    {'P', "phosphorus", OptionArg::required, "a-b", "", RANGES, "Phosphorus atoms from a to b."},
+    {'S', "sulfur", OptionArg::required, "a-b", "", RANGES, "Sulfur atoms from a to b."},
+    {'L', "chlorine", OptionArg::required, "a-b", "", RANGES, "Chlorine atoms from a to b."},
+    {'B', "bromine", OptionArg::required, "a-b", "", RANGES, "Bromine atoms from a to b."},
+    // Not on the classic help screen, which stays as it always was; --help has them.
+    {'j', "jobs", OptionArg::required, "N", "", SEARCH, "Search on N threads."},
+    {0, "ppm", OptionArg::required, "X", "", IONS, "Set tolerance to X ppm of the measured m/z."},
+    {0, "ion", OptionArg::required, "list", "", IONS, "Ion types searched, e.g. [M+H]+,[M+Na]+."},
+    {0, "ion-table", OptionArg::required, "file", "", IONS, "Ion types of one's own, one per line."},
+    {0, "pattern", OptionArg::required, "list", "", PEAKS, "Measured nominal pattern, e.g. M+1:12.1,M+2:4.8."},
+    {0, "peaks", OptionArg::required, "list", "", PEAKS, "Measured peaks, e.g. 301.1410:100,302.1443:17.4."},
+    {0, "peaks-file", OptionArg::required, "file", "", PEAKS, "Measured peaks from a file (- for standard input)."},
+    {0, "resolution", OptionArg::required, "R[@mz]", "", PEAKS, "Resolving power R (at m/z 200 or mz)."},
+    {0, "analyzer", OptionArg::required, "name", "", PEAKS, "How R scales with m/z", ANALYSER_WORDS},
+    {0, "fwhm", OptionArg::required, "Da", "", PEAKS, "A fixed peak width in Da instead of R."},
+    {0, "elements", OptionArg::required, "list", "", RULES, "Search these elements, e.g. C0-60 H N0-4 O Fe0-1."},
+    {0, "valence", OptionArg::required, "list", "", RULES, "Valences of one's own, e.g. S:2,P:3."},
+    {0, "rdb", OptionArg::required, "mode", "", RULES, "RDB test", RDB_WORDS},
+    {0, "rules", OptionArg::required, "set", "", RULES, "Rule set", RULE_SET_WORDS},
+    {0, "format", OptionArg::required, "name", "", OUTPUT, "Output format", FORMAT_WORDS},
+    {0, "sort", OptionArg::required, "order", "", OUTPUT, "Order of the candidates", ORDER_WORDS},
+    {0, "explain", OptionArg::required, "formula", "", OUTPUT, "Why the search keeps or leaves out this formula."},
 };
+
+// The options that make a run an ion run, with its own report; without them the classic
+// report stays as it always was.
+constexpr std::string_view ION_RUN_OPTIONS[] = {"ppm",        "ion",      "ion-table", "pattern", "sort",
+                                                "peaks",      "peaks-file", "resolution", "analyzer", "fwhm",
+                                                "elements",   "valence",  "rdb",       "rules"};
+constexpr bool ion_run_options_known()
+{
+    for (const std::string_view name : ION_RUN_OPTIONS)
+        if (std::find_if(std::begin(OPTIONS), std::end(OPTIONS), [&](const OptionEntry& e) { return e.long_name == name; }) ==
+            std::end(OPTIONS))
+            return false;
+    return true;
+}
+static_assert(ion_run_options_known());
 
 // The range options follow the seven before them in row order, each letter once.
 constexpr std::size_t FIRST_RANGE_OPTION = 7;
@@ -207,19 +241,6 @@ bool read_whole(std::FILE* in, const char* path, std::size_t limit, std::string&
     return read && text.size() <= limit;
 }
 
-bool read_peak_list(Reading& r, const char* text)
-{
-    masstools::PeakListResult peaks = masstools::parse_peak_list(text);
-    if (peaks.error == masstools::PeakListError::no_peaks)
-        return refuse(r.io, "peaks", text, "holds no peak with an intensity");
-    if (peaks.error != masstools::PeakListError::none)
-        return refuse(r.io, "peaks", text,
-                      "is not a peak list " +
-                          at_character(masstools::error_text(peaks.error), peaks.position));
-    r.settings.ions.peaks = std::move(peaks.peaks);
-    return true;
-}
-
 bool read_peak_file(Reading& r, const char* path)
 {
     std::string text;
@@ -245,29 +266,23 @@ bool read_peak_file(Reading& r, const char* path)
     return true;
 }
 
-bool read_resolution_option(Reading& r, std::string_view name, const char* text)
+// --peaks, --resolution, --fwhm and --analyzer, read as isotope and the Python module read them.
+bool read_measured_option(Reading& r, std::string_view name, const char* text)
 {
-    masstools::ResolutionParse parsed;
-    const char* what = "is not a resolving power ";
-    if (name == "analyzer") {
-        masstools::Analyser analyser = masstools::Analyser::tof;
-        parsed = masstools::parse_analyser(text, analyser);
-        if (parsed.error == masstools::ResolutionError::none) {
-            r.analyser = analyser;
-            return true;
-        }
-        what = "is not an analyzer ";
+    masstools::cli::RunOptions given;
+    if (const std::string why = masstools::cli::read_run_option(name, text, given); !why.empty())
+        return refuse(r.io, name, text, why);
+    masstools::IonRunSettings& s = r.settings.ions;
+    if (given.peaks) {
+        s.peaks = std::move(*given.peaks);
+    } else if (given.analyser) {
+        r.analyser = given.analyser;
     } else {
-        parsed = name == "fwhm" ? masstools::parse_fwhm(text) : masstools::parse_resolution(text);
-        if (parsed.error == masstools::ResolutionError::none) {
-            r.settings.ions.resolution = parsed.model;
-            r.resolution_option = name == "fwhm" ? "fwhm" : "resolution";
-            return true;
-        }
-        if (name == "fwhm")
-            what = "is not a peak width in Da ";
+        // The last of --resolution and --fwhm counts.
+        s.resolution = given.resolution ? *given.resolution : *given.fwhm;
+        r.resolution_option = given.resolution ? "resolution" : "fwhm";
     }
-    return refuse(r.io, name, text, what + at_character(masstools::error_text(parsed.error), parsed.position));
+    return true;
 }
 
 // --elements, --valence, --rdb and --rules: what a run searches and which rules it applies.
@@ -295,14 +310,14 @@ bool read_rule_option(Reading& r, std::string_view name, const char* text)
     if (name == "rdb") {
         const std::optional<masstools::RdbMode> mode = masstools::parse_rdb_mode(text);
         if (!mode)
-            return refuse(r.io, name, text, "is not integer, half or any");
+            return refuse(r.io, name, text, "is not " + masstools::choice_list(masstools::RDB_MODE_NAMES));
         s.rdb = *mode;
         return true;
     }
     if (name == "rules") {
         const std::optional<masstools::RuleSet> set = masstools::parse_rule_set(text);
         if (!set)
-            return refuse(r.io, name, text, "is not classic, senior, golden, golden-extended or none");
+            return refuse(r.io, name, text, "is not " + masstools::choice_list(masstools::RULE_SET_NAMES));
         s.rules = *set;
         return true;
     }
@@ -318,7 +333,6 @@ bool read_ion_option(Reading& r, std::string_view name, const char* text)
         r.explain = text;
         return true;
     }
-    s.ion_run = true;
     if (name == "ppm") {
         double ppm = 0.0;
         if (masstools::cli::read_real(text, ppm) != NumberRead::whole || !std::isfinite(ppm) || ppm < 0.0)
@@ -344,17 +358,17 @@ bool read_ion_option(Reading& r, std::string_view name, const char* text)
     }
     if (name == "sort") {
         if (!masstools::parse_order(text, s.ions.order))
-            return refuse(r.io, name, text, "is not search, score, error or mass");
+            return refuse(r.io, name, text, "is not " + masstools::choice_list(masstools::ORDER_NAMES));
         return true;
     }
     if (name == "peaks" || name == "peaks-file") {
         r.peaks_option = name == "peaks" ? "peaks" : "peaks-file";
         r.peak_file = name == "peaks" ? nullptr : text;
         s.ions.peaks.clear();
-        return name == "peaks-file" || read_peak_list(r, text);
+        return name == "peaks-file" || read_measured_option(r, name, text);
     }
-    if (name == "resolution" || name == "analyzer" || name == "fwhm")
-        return read_resolution_option(r, name, text);
+    if (masstools::cli::is_run_option(name))
+        return read_measured_option(r, name, text);
     return read_rule_option(r, name, text);
 }
 
@@ -494,6 +508,13 @@ std::span<const OptionEntry> option_table()
     return OPTIONS;
 }
 
+bool Settings::ion_run() const
+{
+    return std::any_of(given.begin(), given.end(), [](std::string_view name) {
+        return std::find(std::begin(ION_RUN_OPTIONS), std::end(ION_RUN_OPTIONS), name) != std::end(ION_RUN_OPTIONS);
+    });
+}
+
 std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings& settings)
 {
     Reading r{io, settings};
@@ -506,6 +527,7 @@ std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings&
             break;
         if (option.status == masstools::cli::ScanStatus::error)
             return usage_error(io);
+        settings.given.push_back(option.entry->long_name);
         const char c = option.entry->letter;
         switch (c) {
         case 'p':
@@ -544,7 +566,10 @@ std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings&
             }
             break;
         case 'h':
-            print_help(io);
+            if (option.long_form)
+                print_long_help(io);
+            else
+                print_help(io);
             return 0;
         case 'v':
             print_version(io);
@@ -552,7 +577,8 @@ std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings&
         case 0:  // options with a long form only
             if (option.entry->long_name == "format") {
                 if (!masstools::cli::parse_format(option.arg, settings.format)) {
-                    std::fprintf(io.err, "Option --format: '%s' is not text, tsv or json.\n", option.arg);
+                    std::fprintf(io.err, "Option --format: '%s' is not %s.\n", option.arg,
+                                 masstools::choice_list(masstools::cli::FORMAT_NAMES).c_str());
                     return usage_error(io);
                 }
             } else if (!read_ion_option(r, option.entry->long_name, option.arg)) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data_text.h"
@@ -43,16 +44,19 @@ struct Settings {
     bool mass_given = false;  // -m
     double measured = 0.0;    // of -m
     const char* list = nullptr;  // the mass list's path, "-" for standard input, or none
-    // Any option of the ion layer (--ppm, --ion, --ion-table, --pattern, --sort, --peaks with
-    // the other options of measured peaks, --elements, --valence, --rdb, --rules) makes the
-    // run an ion run, with its own report; without them the classic report stays as it is.
-    bool ion_run = false;
+    // The long names of the options given, in order; whether the run is an ion run follows
+    // from them (ion_run()).
+    std::vector<std::string_view> given;
     std::optional<masstools::Composition> explained;  // --explain (all 0 with --elements)
     std::vector<int> explained_counts;                // --explain with --elements: one per element
     masstools::IonRunSettings ions;                   // complete once the options are read
     bool list_candidates = true;                      // false for emfind-count
 
-    Mode mode() const { return explained ? Mode::explain : ion_run ? Mode::ion : Mode::classic; }
+    // Any option of the ion layer (--ppm, --ion, --ion-table, --pattern, --sort, --peaks with
+    // the other options of measured peaks, --elements, --valence, --rdb, --rules) makes the
+    // run an ion run, with its own report; without them the classic report stays as it is.
+    bool ion_run() const;
+    Mode mode() const { return explained ? Mode::explain : ion_run() ? Mode::ion : Mode::classic; }
     ReportSetup report_setup() const
     {
         return ReportSetup{mode(), list_candidates, &ions, explained ? &*explained : nullptr,

@@ -15,15 +15,15 @@ namespace isotope {
 
 namespace {
 
-std::string refusal(std::string_view name, const char* value, std::string_view what)
+std::string refusal(std::string_view name, const char* value, std::string_view why)
 {
     std::string text = "Option --";
     text += name;
     text += ": '";
     for (const char* c = value; *c != '\0'; ++c)
         text += static_cast<unsigned char>(*c) < 0x20 || *c == '\x7f' ? '?' : *c;
-    text += "' is not ";
-    text += what;
+    text += "' ";
+    text += why;
     return text + '.';
 }
 
@@ -73,40 +73,30 @@ std::string read_exact_option(std::string_view name, const char* value, ExactOpt
         options.fine = true;
     } else if (name == "profile") {
         options.profile = true;
-    } else if (name == "resolution" || name == "fwhm") {
-        const bool r = name == "resolution";
-        const masstools::ResolutionParse parsed = r ? masstools::parse_resolution(text) : masstools::parse_fwhm(text);
-        if (parsed.error != masstools::ResolutionError::none)
-            return refusal(name, value,
-                           with_reason(r ? "a resolving power" : "a peak width in Da",
-                                       masstools::error_text(parsed.error), parsed.position));
-        (r ? options.resolution : options.fwhm) = parsed.model;
-    } else if (name == "analyzer") {
-        masstools::Analyser analyser = masstools::Analyser::tof;
-        if (masstools::parse_analyser(text, analyser).error != masstools::ResolutionError::none)
-            return refusal(name, value, "tof, orbitrap or fticr");
-        options.analyser = analyser;
+    } else if (name != "peaks" && masstools::cli::is_run_option(name)) {
+        if (const std::string why = masstools::cli::read_run_option(name, text, options.run); !why.empty())
+            return refusal(name, value, why);
     } else if (name == "threshold") {
         const std::optional<double> percent = read_number(text);
         if (!percent || *percent < 0.0 || *percent > 100.0)
-            return refusal(name, value, "a percentage from 0 to 100");
+            return refusal(name, value, "is not a percentage from 0 to 100");
         options.threshold = percent;
     } else if (name == "coverage") {
         const std::optional<double> p = read_number(text);
         if (!p || !(*p > 0.0) || *p > 1.0)
-            return refusal(name, value, "a probability above 0 and at most 1");
+            return refusal(name, value, "is not a probability above 0 and at most 1");
         options.coverage = p;
     } else if (name == "charge") {
         int z = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), z);
         if (ec != std::errc() || end != text.data() + text.size() || z == 0 || std::abs(z) > masstools::MAX_ION_CHARGE)
-            return refusal(name, value, "a charge from -100 to 100 other than 0");
+            return refusal(name, value, "is not a charge from -100 to 100 other than 0");
         options.charge = z;
     } else if (name == "ion") {
         masstools::IonTypeResult parsed = masstools::parse_ion_type(text);
         if (parsed.error.error != masstools::IonError::none)
             return refusal(name, value,
-                           with_reason("an ion type", masstools::ion_error_text(parsed.error.error),
+                           with_reason("is not an ion type", masstools::ion_error_text(parsed.error.error),
                                        parsed.error.position));
         options.ion = std::move(parsed.ion);
     }
@@ -115,10 +105,10 @@ std::string read_exact_option(std::string_view name, const char* value, ExactOpt
 
 std::string settle_exact_options(const ExactOptions& o, ExactSettings& settings)
 {
-    const bool resolved = o.resolution || o.fwhm;
-    if (o.resolution && o.fwhm)
+    const bool resolved = o.run.resolution || o.run.fwhm;
+    if (o.run.resolution && o.run.fwhm)
         return "Option --fwhm cannot go with --resolution: give one peak width.";
-    if (o.analyser && !o.resolution)
+    if (o.run.analyser && !o.run.resolution)
         return "Option --analyzer needs --resolution.";
     if (o.fine && (resolved || o.profile || o.plot))
         return "Option --fine lists the sticks themselves: it cannot go with --resolution, --fwhm, --profile or "
@@ -143,12 +133,12 @@ std::string settle_exact_options(const ExactOptions& o, ExactSettings& settings)
     }
 
     settings.records = o.fine ? Records::fine : o.profile ? Records::profile : Records::centroids;
-    if (o.resolution) {
-        settings.model = *o.resolution;
-        if (o.analyser)
-            settings.model.analyser = *o.analyser;
-    } else if (o.fwhm) {
-        settings.model = *o.fwhm;
+    if (o.run.resolution) {
+        settings.model = *o.run.resolution;
+        if (o.run.analyser)
+            settings.model.analyser = *o.run.analyser;
+    } else if (o.run.fwhm) {
+        settings.model = *o.run.fwhm;
     }
     if (o.threshold)
         settings.threshold_percent = *o.threshold;

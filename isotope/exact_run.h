@@ -13,6 +13,7 @@
 #include "masstools/formula_parser.h"
 #include "masstools/ion_types.h"
 #include "masstools/resolution.h"
+#include "run_options.h"
 
 namespace isotope {
 
@@ -42,8 +43,7 @@ struct ExactSettings {
 
 // The options as given, before they are checked against each other.
 struct ExactOptions {
-    std::optional<masstools::ResolutionModel> resolution, fwhm;
-    std::optional<masstools::Analyser> analyser;
+    masstools::cli::RunOptions run;  // --resolution, --fwhm, --analyzer
     std::optional<double> threshold, coverage;
     std::optional<int> charge;
     std::optional<masstools::IonType> ion;

@@ -23,27 +23,40 @@ using masstools::cli::Format;
 using masstools::cli::OptionArg;
 using masstools::cli::OptionEntry;
 
+// The headings of --help.
+constexpr std::string_view GENERAL = "General";
+constexpr std::string_view OUTPUT = "Output";
+constexpr std::string_view FINE = "Fine structure";
+constexpr std::string_view RESOLVED = "At a resolving power";
+constexpr std::string_view IONS = "Ions (with --fine, --resolution or --fwhm)";
+
 constexpr OptionEntry OPTIONS[] = {
-    {'h', "help", OptionArg::none, "", "This Help screen."},
-    {'v', "version", OptionArg::none, "", "Display version information."},
-    {'f', "fractional", OptionArg::none, "", "Print fractional intensities (default: scaled to 100%)."},
-    // Not on the help screen, which stays as it always was; the manual page has it.
-    {0, "format", OptionArg::required, "name", ""},
-    // The exact runs (exact_run.h), on the manual page only as well.
-    {0, "fine", OptionArg::none, "", ""},
-    {0, "resolution", OptionArg::required, "R[@mz]", ""},
-    {0, "analyzer", OptionArg::required, "name", ""},
-    {0, "fwhm", OptionArg::required, "Da", ""},
-    {0, "profile", OptionArg::none, "", ""},
-    {0, "threshold", OptionArg::required, "percent", ""},
-    {0, "coverage", OptionArg::required, "p", ""},
-    {0, "charge", OptionArg::required, "z", ""},
-    {0, "ion", OptionArg::required, "type", ""},
+    {'h', "help", OptionArg::none, "", "This Help screen.", GENERAL, "This help (-h: the classic help screen)."},
+    {'v', "version", OptionArg::none, "", "Display version information.", GENERAL},
+    {'f', "fractional", OptionArg::none, "", "Print fractional intensities (default: scaled to 100%).", OUTPUT},
+    // Not on the classic help screen, which stays as it always was; --help has them.
+    {0, "format", OptionArg::required, "name", "", OUTPUT, "Output format", masstools::cli::PLOT_FORMAT_WORDS},
+    // The exact runs (exact_run.h).
+    {0, "fine", OptionArg::none, "", "", FINE, "Every isotopologue, with its exact mass."},
+    {0, "threshold", OptionArg::required, "percent", "", FINE, "Leave out what lies below this percent (0.01)."},
+    {0, "coverage", OptionArg::required, "p", "", FINE, "With --fine: the most probable, up to this probability."},
+    {0, "resolution", OptionArg::required, "R[@mz]", "", RESOLVED, "Centroids at resolving power R (at m/z 200 or mz)."},
+    {0, "analyzer", OptionArg::required, "name", "", RESOLVED, "How R scales with m/z", masstools::cli::ANALYSER_WORDS},
+    {0, "fwhm", OptionArg::required, "Da", "", RESOLVED, "Centroids at a fixed peak width in Da."},
+    {0, "profile", OptionArg::none, "", "", RESOLVED, "The profile instead of the centroids."},
+    {0, "charge", OptionArg::required, "z", "", IONS, "The m/z of the ion of charge z (electrons counted)."},
+    {0, "ion", OptionArg::required, "type", "", IONS, "The m/z of this ion type, e.g. [M+H]+."},
 };
 
 constexpr const char* PROMPT = "Enter a formula (no brackets). Q to quit, E to define an extra element.\n:";
 constexpr const char* USAGE_LINE = "\nusage: isotope [-h] [-v] [-f] [formula]\n\nValid command line options are:\n";
 constexpr const char* OPERAND_HELP = "    formula  Chemical formula, e.g. 'C12H11O11'.\n";
+constexpr const char* LONG_USAGE =
+    "Calculates the isotope pattern of a formula.\n\n"
+    "usage: isotope [options] [formula]\n"
+    "formula: a chemical formula, e.g. 'C12H11O11'; in a data format or an exact run without\n"
+    "one (or with -), a list of formulas on standard input.\n";
+constexpr const char* MANUAL_PAGES = "\nThe manual pages: man isotope, man emfind and man emfind-count.\n";
 
 // Room for 79 characters and the terminator: longer lines typed at the prompt arrive in
 // pieces, and a longer operand is refused rather than cut into a different formula.
@@ -74,6 +87,13 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
             fractional = true;
             break;
         case 'h':
+            if (option.long_form) {
+                print_version(out);
+                std::fputs(LONG_USAGE, out);
+                std::fputs(masstools::cli::format_long_help(OPTIONS, 28).c_str(), out);
+                std::fputs(MANUAL_PAGES, out);
+                return 0;
+            }
             print_version(out);
             std::fputs(USAGE_LINE, out);
             std::fputs(masstools::cli::format_option_help(OPTIONS, 4, 9).c_str(), out);
@@ -85,10 +105,14 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
             return 0;
         case '\0':
             if (option.status == masstools::cli::ScanStatus::option && option.entry->long_name == "format") {
-                exact_options.plot = std::strcmp(option.arg, "svg") == 0;
-                if (exact_options.plot || masstools::cli::parse_format(option.arg, format))
+                const std::optional<Format> named = masstools::value_named<Format>(masstools::cli::PLOT_FORMAT_NAMES, option.arg);
+                if (named) {
+                    format = *named;
+                    exact_options.plot = format == Format::svg;
                     break;
-                std::fprintf(err, "Option --format: '%s' is not text, tsv or json.\n", option.arg);
+                }
+                std::fprintf(err, "Option --format: '%s' is not %s.\n", option.arg,
+                             masstools::choice_list(masstools::cli::PLOT_FORMAT_NAMES).c_str());
             } else if (option.status == masstools::cli::ScanStatus::option && is_exact_option(option.entry->long_name)) {
                 const std::string refused = read_exact_option(option.entry->long_name, option.arg, exact_options);
                 if (refused.empty())
@@ -113,8 +137,7 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
     const char* given = operand < argc && argv[operand] != nullptr ? argv[operand]
                         : scanner.ended_at_dash()                  ? "-"
                                                                    : nullptr;
-    const std::unique_ptr<PatternReport> printer =
-        exact_options.plot ? make_svg_report(out) : make_report(format, fractional, out);
+    const std::unique_ptr<PatternReport> printer = make_report(format, fractional, out);
     const FormulaList formulas{program, *printer, table, allocator, check, err, exact};
     // An exact run never prompts, in any format: an operand, or a list as in the data formats.
     if (exact.records != Records::nominal) {

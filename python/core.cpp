@@ -24,6 +24,7 @@
 #include "masstools/ion_types.h"
 #include "masstools/masstools.h"
 #include "masstools/messages.h"
+#include "run_options.h"
 
 namespace py = pybind11;
 
@@ -91,11 +92,12 @@ public:
     masstools::Alphabet searched;  // in a run of its own elements
 };
 
-// "<name>: '<text>' is not <what> (<why> at <position>)", the position counted from 1.
+// "<name>: '<text>' is not <what> (<why> at character <position>)", the position counted
+// from 1: the words of the programs' refusals.
 py::value_error refused(const char* name, const std::string& text, const char* what, std::string_view why,
                         std::size_t position)
 {
-    return py::value_error(std::string(name) + ": '" + text + "' is not " + what + " (" + std::string(why) + " at " +
+    return py::value_error(std::string(name) + ": '" + text + "' is not " + what + " (" + std::string(why) + " at character " +
                            std::to_string(position + 1) + ")");
 }
 
@@ -103,8 +105,16 @@ masstools::CandidateOrder read_order(const std::string& name)
 {
     masstools::CandidateOrder order = masstools::CandidateOrder::search;
     if (!masstools::parse_order(name, order))
-        throw py::value_error("sort: '" + name + "' is not search, score, error or mass");
+        throw py::value_error("sort: '" + name + "' is not " + masstools::choice_list(masstools::ORDER_NAMES));
     return order;
+}
+
+// One of the run options (peaks, resolution, fwhm, analyzer), read and refused as the
+// programs read and refuse it.
+void read_run_option(const char* name, const std::string& text, masstools::cli::RunOptions& options)
+{
+    if (const std::string why = masstools::cli::read_run_option(name, text, options); !why.empty())
+        throw py::value_error(std::string(name) + ": '" + text + "' " + why);
 }
 
 // A resolution as emfind --resolution with --analyzer, or --fwhm, reads it.
@@ -116,30 +126,27 @@ masstools::ResolutionModel read_resolution(const std::optional<std::string>& res
         throw py::value_error("give resolution or fwhm");
     if (analyzer && fwhm)
         throw py::value_error("analyzer: a fixed peak width (fwhm) has no analyzer");
-    const std::string& text = resolution ? *resolution : *fwhm;
-    masstools::ResolutionParse model = resolution ? masstools::parse_resolution(text) : masstools::parse_fwhm(text);
-    if (model.error != masstools::ResolutionError::none)
-        throw refused(resolution ? "resolution" : "fwhm", text, resolution ? "a resolving power" : "a peak width in Da",
-                      masstools::error_text(model.error), model.position);
-    if (analyzer) {
-        const masstools::ResolutionParse a = masstools::parse_analyser(*analyzer, model.model.analyser);
-        if (a.error != masstools::ResolutionError::none)
-            throw refused("analyzer", *analyzer, "an analyzer", masstools::error_text(a.error), a.position);
-    }
-    return model.model;
+    masstools::cli::RunOptions given;
+    if (resolution)
+        read_run_option("resolution", *resolution, given);
+    else
+        read_run_option("fwhm", *fwhm, given);
+    if (analyzer)
+        read_run_option("analyzer", *analyzer, given);
+    masstools::ResolutionModel model = resolution ? *given.resolution : *given.fwhm;
+    if (given.analyser)
+        model.analyser = *given.analyser;
+    return model;
 }
 
 // The measured peaks and their resolution, as emfind --peaks reads them.
 void read_peaks(masstools::IonRunSettings& settings, const std::string& peaks, const std::optional<std::string>& resolution,
                 const std::optional<std::string>& analyzer, const std::optional<std::string>& fwhm)
 {
-    masstools::PeakListResult parsed = masstools::parse_peak_list(peaks);
-    if (parsed.error == masstools::PeakListError::no_peaks)
-        throw py::value_error("peaks: '" + peaks + "' holds no peak with an intensity");
-    if (parsed.error != masstools::PeakListError::none)
-        throw refused("peaks", peaks, "a peak list", masstools::error_text(parsed.error), parsed.position);
+    masstools::cli::RunOptions given;
+    read_run_option("peaks", peaks, given);
     settings.resolution = read_resolution(resolution, analyzer, fwhm);
-    settings.peaks = std::move(parsed.peaks);
+    settings.peaks = std::move(*given.peaks);
     settings.scored = true;
 }
 
@@ -196,13 +203,13 @@ void read_rule_settings(masstools::IonRunSettings& settings, const std::optional
     if (rules) {
         const std::optional<masstools::RuleSet> set = masstools::parse_rule_set(*rules);
         if (!set)
-            throw py::value_error("rules: '" + *rules + "' is not classic, senior, golden, golden-extended or none");
+            throw py::value_error("rules: '" + *rules + "' is not " + masstools::choice_list(masstools::RULE_SET_NAMES));
         settings.rules = *set;
     }
     if (rdb) {
         const std::optional<masstools::RdbMode> mode = masstools::parse_rdb_mode(*rdb);
         if (!mode)
-            throw py::value_error("rdb: '" + *rdb + "' is not integer, half or any");
+            throw py::value_error("rdb: '" + *rdb + "' is not " + masstools::choice_list(masstools::RDB_MODE_NAMES));
         settings.rdb = *mode;
     }
 }

@@ -257,7 +257,7 @@ void append_json_settings(std::string& line, const masstools::IonRunSettings& se
             line += ",\"reference_mz\":";
             append_number(line, model.reference_mz);
             line += ",\"analyzer\":\"";
-            line += analyser_name(model.analyser);
+            line += masstools::analyser_name(model.analyser);
             line += '"';
         }
         line += '}';
@@ -294,16 +294,6 @@ void append_json_settings(std::string& line, const masstools::IonRunSettings& se
         append_number(line, settings.valences[i].valence);
     }
     line += '}';
-}
-
-const char* analyser_name(masstools::Analyser analyser)
-{
-    switch (analyser) {
-    case masstools::Analyser::orbitrap: return "orbitrap";
-    case masstools::Analyser::fticr: return "fticr";
-    case masstools::Analyser::tof: break;
-    }
-    return "tof";
 }
 
 const char* verdict_key(masstools::Exclusion exclusion)

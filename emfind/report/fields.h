@@ -55,9 +55,6 @@ std::string rules_text(const masstools::IonRunSettings& settings);
 // count above 0 allowed.
 std::string valences_text(std::span<const masstools::AlphabetEntry> alphabet);
 
-// "tof", "orbitrap" or "fticr", as --analyzer takes it.
-const char* analyser_name(masstools::Analyser analyser);
-
 // The word the data formats give for each outcome of an explanation.
 const char* verdict_key(masstools::Exclusion exclusion);
 // "C 50 not in 0-41" for the first row outside its range.

@@ -40,7 +40,8 @@ std::unique_ptr<Report> make_report(masstools::cli::Format format, const ReportS
     case masstools::cli::Format::tsv: return make_tsv_report(setup, out);
     case masstools::cli::Format::json: return make_json_report(setup, out);
     case masstools::cli::Format::csv: return make_csv_report(setup, out);
-    case masstools::cli::Format::text: break;
+    case masstools::cli::Format::text:
+    case masstools::cli::Format::svg: break;  // not one of emfind's formats
     }
     return make_text_report(setup, out);
 }

@@ -8,6 +8,7 @@
 #include "masstools/formula_text.h"
 #include "number_text.h"
 #include "report.h"
+#include "run_options.h"
 
 namespace emfind {
 
@@ -88,20 +89,6 @@ std::string peaks_text(const std::vector<masstools::MeasuredPeak>& peaks)
         text += ':';
         text += masstools::cli::shortest_text(peak.intensity);
     }
-    return text;
-}
-
-// "R 60000 at m/z 200 (orbitrap)" or "FWHM 0.005 Da".
-std::string resolution_text(const masstools::ResolutionModel& model)
-{
-    using masstools::cli::shortest_text;
-    if (model.fixed_fwhm > 0.0)
-        return "FWHM " + shortest_text(model.fixed_fwhm) + " Da";
-    std::string text = "R " + shortest_text(model.resolving_power);
-    text += " at m/z " + shortest_text(model.reference_mz);
-    text += " (";
-    text += fields::analyser_name(model.analyser);
-    text += ')';
     return text;
 }
 
@@ -210,7 +197,7 @@ public:
         std::fprintf(out_, "Ion       \t%s\n", ion_list_text(settings().ions).c_str());
         if (!settings().peaks.empty()) {
             std::fprintf(out_, "Peaks     \t%s\n", peaks_text(settings().peaks).c_str());
-            std::fprintf(out_, "Resolution\t%s\n", resolution_text(settings().resolution).c_str());
+            std::fprintf(out_, "Resolution\t%s\n", masstools::cli::resolution_text(settings().resolution).c_str());
         } else if (settings().scored) {
             std::fprintf(out_, "Pattern   \t%s\n", pattern_text(settings().pattern).c_str());
         }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "masstools/formula_alphabet.h"
+#include "masstools/named_values.h"
 
 namespace masstools {
 
@@ -20,7 +21,15 @@ enum class RuleSet { classic, senior, golden, golden_extended, none };
 // integer: RDB whole and >= 0 (acceptable_rdb); half: whole or half and >= 0; any: no test.
 enum class RdbMode { integer, half, any };
 
-// "classic", "senior", "golden", "golden-extended", "none"; nullopt for anything else.
+inline constexpr Named<RuleSet> RULE_SET_NAMES[] = {{"classic", RuleSet::classic},
+                                                   {"senior", RuleSet::senior},
+                                                   {"golden", RuleSet::golden},
+                                                   {"golden-extended", RuleSet::golden_extended},
+                                                   {"none", RuleSet::none}};
+inline constexpr Named<RdbMode> RDB_MODE_NAMES[] = {
+    {"integer", RdbMode::integer}, {"half", RdbMode::half}, {"any", RdbMode::any}};
+
+// The names of RULE_SET_NAMES and RDB_MODE_NAMES; nullopt for anything else.
 std::optional<RuleSet> parse_rule_set(std::string_view name);
 std::string_view rule_set_name(RuleSet set);
 std::optional<RdbMode> parse_rdb_mode(std::string_view name);

@@ -14,6 +14,7 @@
 #include "masstools/formula_search.h"
 #include "masstools/ion_search.h"
 #include "masstools/ion_types.h"
+#include "masstools/named_values.h"
 #include "masstools/pattern_score.h"
 #include "masstools/peak_list.h"
 #include "masstools/resolution.h"
@@ -133,7 +134,12 @@ ExplainRunResult explain_formula(const Composition& formula, const IonRunSetting
 // The same in a run of its own elements: counts[i] of settings.elements[i].
 ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettings& settings, double measured_mz);
 
-// The name of an order as the programs take and show it: "search", "score", "error", "mass".
+// The names of the orders as the programs take and show them.
+inline constexpr Named<CandidateOrder> ORDER_NAMES[] = {{"search", CandidateOrder::search},
+                                                        {"score", CandidateOrder::score},
+                                                        {"error", CandidateOrder::error},
+                                                        {"mass", CandidateOrder::mass}};
+
 std::string_view order_name(CandidateOrder order);
 // The order of that name; false for any other text.
 bool parse_order(std::string_view name, CandidateOrder& order);

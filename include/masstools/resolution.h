@@ -18,12 +18,22 @@
 #include <vector>
 
 #include "masstools/fine_structure.h"
+#include "masstools/named_values.h"
 
 namespace masstools {
 
 // How the resolving power R = m/FWHM changes with m/z: an orbitrap's falls as 1/sqrt(m/z),
 // an FT-ICR's as 1/(m/z), a time-of-flight's stays the same.
 enum class Analyser { tof, orbitrap, fticr };
+
+// The analyzers' names; parse_analyser also takes any case and "ft-icr".
+inline constexpr Named<Analyser> ANALYSER_NAMES[] = {
+    {"tof", Analyser::tof}, {"orbitrap", Analyser::orbitrap}, {"fticr", Analyser::fticr}};
+
+constexpr std::string_view analyser_name(Analyser analyser)
+{
+    return name_of<Analyser>(ANALYSER_NAMES, analyser);
+}
 
 // Where the field quotes an orbitrap's resolving power.
 inline constexpr double DEFAULT_REFERENCE_MZ = 200.0;

@@ -123,7 +123,7 @@ private:
             text += ",\"reference_mz\":";
             append_number(text, model.reference_mz);
             text += ",\"analyzer\":";
-            masstools::cli::append_json_string(text, analyser_name(model.analyser));
+            masstools::cli::append_json_string(text, masstools::analyser_name(model.analyser));
         }
         text += '}';
     }

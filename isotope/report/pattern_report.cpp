@@ -35,33 +35,6 @@ double fine_percent(const ExactPattern& exact, std::size_t stick)
     return exact.fine.sticks[stick].probability / exact.fine.highest * 100.0;
 }
 
-std::string_view analyser_name(masstools::Analyser analyser)
-{
-    switch (analyser) {
-    case masstools::Analyser::orbitrap: return "orbitrap";
-    case masstools::Analyser::fticr: return "fticr";
-    case masstools::Analyser::tof: break;
-    }
-    return "tof";
-}
-
-std::string resolution_text(const masstools::ResolutionModel& model)
-{
-    std::string text;
-    if (model.fixed_fwhm > 0.0) {
-        text = "FWHM ";
-        masstools::cli::append_number(text, model.fixed_fwhm);
-        return text + " Da";
-    }
-    text = "R ";
-    masstools::cli::append_number(text, model.resolving_power);
-    text += " at m/z ";
-    masstools::cli::append_number(text, model.reference_mz);
-    text += " (";
-    text += analyser_name(model.analyser);
-    return text + ")";
-}
-
 std::string delimited_header(Records records, char separator)
 {
     const char* names = "formula mass percent fraction";
@@ -129,6 +102,7 @@ std::unique_ptr<PatternReport> make_report(masstools::cli::Format format, bool f
     case masstools::cli::Format::tsv: return make_tsv_report(out);
     case masstools::cli::Format::json: return make_json_report(out);
     case masstools::cli::Format::csv: return make_csv_report(out);
+    case masstools::cli::Format::svg: return make_svg_report(out);
     case masstools::cli::Format::text: break;
     }
     return make_text_report(fractional, out);

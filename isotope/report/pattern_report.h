@@ -69,8 +69,5 @@ std::string delimited_header(Records records, char separator);
 std::string delimited_rows(Records records, std::string_view formula, const ExactPattern& exact, char separator,
                            FieldWriter field);
 
-// "R 60000 at m/z 200 (orbitrap)" or "FWHM 0.005 Da".
-std::string resolution_text(const masstools::ResolutionModel& model);
-std::string_view analyser_name(masstools::Analyser analyser);
 
 }  // namespace isotope

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pattern_report.h"
+#include "run_options.h"
 
 namespace isotope {
 
@@ -94,7 +95,7 @@ private:
             svg += ", charge " + std::to_string(exact.charge);
         }
         svg += " \xE2\x80\x94 ";  // an em dash
-        append_escaped(svg, resolution_text(exact.model));
+        append_escaped(svg, masstools::cli::resolution_text(exact.model));
         svg += "</text>\n";
 
         // Axes, ticks and grid.

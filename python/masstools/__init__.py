@@ -63,6 +63,16 @@ def _finite(name: str, value) -> float:
     return number
 
 
+def _tolerance(name: str, value) -> float:
+    """A window's half width, 5 mmu when not given; below 0 it would find nothing, and is
+    refused in the words of emfind --ppm."""
+    if value is None:
+        return 5.0
+    if _finite(name, value) < 0:
+        raise ValueError(f"{name}: {value!r} is not a non-negative number")
+    return float(value)
+
+
 def _text_or_number(name: str, value) -> Optional[str]:
     if value is None or isinstance(value, str):
         return value
@@ -170,9 +180,7 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
         whole_charge = _finite("charge", charge)
         if whole_charge not in (-1.0, 0.0, 1.0):
             raise ValueError(f"charge: {charge!r}: give ion= for other charges")
-        if ppm is not None and _finite("ppm", ppm) < 0:
-            raise ValueError(f"ppm: {ppm!r} is below 0")
-        tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu) if ppm is None else float(ppm)
+        tolerance = _tolerance("tolerance_mmu", tolerance_mmu) if ppm is None else _tolerance("ppm", ppm)
         rows, found, evaluated, searched = _core.ion_search(
             measured, tolerance, ppm is not None, int(whole_charge), _ranges(ranges), ion or "", pattern, sort,
             peaks, resolution, analyzer, fwhm, elements, rules, rdb, valence)
@@ -183,7 +191,7 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
             candidates.append(Candidate(formula, present, rdb_value, mz, delta_mmu, ion_name, neutral, delta_ppm,
                                         score))
         return SearchResult(candidates, found, evaluated)
-    tolerance = _finite("tolerance_mmu", 5.0 if tolerance_mmu is None else tolerance_mmu)
+    tolerance = _tolerance("tolerance_mmu", tolerance_mmu)
     rows, found, evaluated = _core.search(measured, tolerance, _finite("charge", charge), _ranges(ranges))
     candidates = []
     for counts, ion_mass, rdb, formula in rows:

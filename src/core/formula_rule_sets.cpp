@@ -232,55 +232,24 @@ std::int64_t twice_rdb(std::span<const AlphabetEntry> alphabet, std::span<const 
     return x;
 }
 
-namespace {
-
-struct Named {
-    std::string_view name;
-    RuleSet set;
-};
-constexpr Named RULE_SET_NAMES[] = {{"classic", RuleSet::classic},
-                                    {"senior", RuleSet::senior},
-                                    {"golden", RuleSet::golden},
-                                    {"golden-extended", RuleSet::golden_extended},
-                                    {"none", RuleSet::none}};
-struct NamedMode {
-    std::string_view name;
-    RdbMode mode;
-};
-constexpr NamedMode RDB_MODE_NAMES[] = {{"integer", RdbMode::integer}, {"half", RdbMode::half}, {"any", RdbMode::any}};
-
-}  // namespace
-
 std::optional<RuleSet> parse_rule_set(std::string_view name)
 {
-    for (const Named& n : RULE_SET_NAMES)
-        if (n.name == name)
-            return n.set;
-    return std::nullopt;
+    return value_named<RuleSet>(RULE_SET_NAMES, name);
 }
 
 std::string_view rule_set_name(RuleSet set)
 {
-    for (const Named& n : RULE_SET_NAMES)
-        if (n.set == set)
-            return n.name;
-    return {};
+    return name_of<RuleSet>(RULE_SET_NAMES, set);
 }
 
 std::optional<RdbMode> parse_rdb_mode(std::string_view name)
 {
-    for (const NamedMode& n : RDB_MODE_NAMES)
-        if (n.name == name)
-            return n.mode;
-    return std::nullopt;
+    return value_named<RdbMode>(RDB_MODE_NAMES, name);
 }
 
 std::string_view rdb_mode_name(RdbMode mode)
 {
-    for (const NamedMode& n : RDB_MODE_NAMES)
-        if (n.mode == mode)
-            return n.name;
-    return {};
+    return name_of<RdbMode>(RDB_MODE_NAMES, mode);
 }
 
 }  // namespace masstools

@@ -1,5 +1,7 @@
 #include "masstools/messages.h"
 
+#include <string>
+
 namespace masstools {
 
 std::string_view error_text(SearchError error)
@@ -160,8 +162,10 @@ std::string_view error_text(ResolutionError error)
         return "out of range";
     case ResolutionError::bad_reference:
         return "not an m/z above 0 after '@'";
-    case ResolutionError::unknown_analyser:
-        return "not tof, orbitrap or fticr";
+    case ResolutionError::unknown_analyser: {
+        static const std::string names = "not " + choice_list(ANALYSER_NAMES);
+        return names;
+    }
     }
     return "unknown error";
 }

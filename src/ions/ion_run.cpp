@@ -463,23 +463,15 @@ ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettin
 
 std::string_view order_name(CandidateOrder order)
 {
-    switch (order) {
-    case CandidateOrder::score: return "score";
-    case CandidateOrder::error: return "error";
-    case CandidateOrder::mass: return "mass";
-    case CandidateOrder::search: break;
-    }
-    return "search";
+    return name_of<CandidateOrder>(ORDER_NAMES, order);
 }
 
 bool parse_order(std::string_view name, CandidateOrder& order)
 {
-    for (const CandidateOrder o : {CandidateOrder::search, CandidateOrder::score, CandidateOrder::error, CandidateOrder::mass})
-        if (name == order_name(o)) {
-            order = o;
-            return true;
-        }
-    return false;
+    const std::optional<CandidateOrder> named = value_named<CandidateOrder>(ORDER_NAMES, name);
+    if (named)
+        order = *named;
+    return named.has_value();
 }
 
 std::string_view error_text(const IonRunError& error)

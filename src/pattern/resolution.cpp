@@ -126,14 +126,12 @@ ResolutionParse parse_analyser(std::string_view text, Analyser& analyser)
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    if (lower == "tof")
-        analyser = Analyser::tof;
-    else if (lower == "orbitrap")
-        analyser = Analyser::orbitrap;
-    else if (lower == "fticr" || lower == "ft-icr")
-        analyser = Analyser::fticr;
-    else
+    if (lower == "ft-icr")
+        lower = "fticr";
+    const std::optional<Analyser> named = value_named<Analyser>(ANALYSER_NAMES, lower);
+    if (!named)
         return failed(ResolutionError::unknown_analyser, offset);
+    analyser = *named;
     return ResolutionParse{};
 }
 

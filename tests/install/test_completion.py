@@ -71,6 +71,44 @@ def test_operand_is_a_file():
     assert complete("emfind-count masstoo") == ["masstools"]
 
 
+# A line of --help: "  -t, --tolerance=tol  help" or "      --rules=set  help: a, b or c."
+HELP_ROW = re.compile(r"^  (?:-(?P<letter>\S), )?\s*--(?P<name>[a-z0-9-]+)(?P<arg>=\S+)? +(?P<help>.*)$")
+CHOICES = re.compile(r": ([a-z0-9-]+(?:, [a-z0-9-]+)*(?: or [a-z0-9-]+)?)\.$")
+
+
+def option_table(program):
+    """(letters, long words, {option: choices}) of the program's option table, as --help lists it."""
+    bindir = os.environ.get("MASSTOOLS_BINDIR")
+    if not bindir:
+        pytest.skip("MASSTOOLS_BINDIR names no built programs")
+    shown = subprocess.run([os.path.join(bindir, program), "--help"], capture_output=True, text=True,
+                           check=True).stdout
+    letters, words, choices = set(), set(), {}
+    for line in shown.split("\n"):
+        row = HELP_ROW.match(line)
+        if row is None:
+            continue
+        if row["letter"]:
+            letters.add("-" + row["letter"])
+        words.add("--" + row["name"] + ("=" if row["arg"] else ""))
+        listed = CHOICES.search(row["help"])
+        if listed:
+            choices[row["name"]] = sorted(re.split(r", | or ", listed[1]))
+    return letters, words, choices
+
+
+@pytest.mark.parametrize("program", ["emfind", "emfind-count", "isotope"])
+def test_words_of_the_option_table(program):
+    """The completion offers every option of the table, and the named values of each that
+    takes one, and nothing else."""
+    letters, words, choices = option_table(program)
+    assert set(complete(program + " -")) == letters
+    assert set(complete(program + " --")) == words
+    assert choices
+    for name, values in choices.items():
+        assert complete(f"{program} --{name}=") == values, name
+
+
 @pytest.mark.parametrize("program", ["emfind", "emfind-count", "isotope"])
 def test_every_long_option_of_the_manual_page(program):
     """A long option documented in the manual page but not offered is one the completion

@@ -199,6 +199,12 @@ def test_scored_search_equals_emfind_json(program, args, call):
     (["--peaks=301:100", "--resolution=60000", "--analyzer=sector", "-m", "301"],
      dict(mass=301, peaks="301:100", resolution=60000, analyzer="sector")),
     (["--peaks=301:100", "--fwhm=-1", "-m", "301"], dict(mass=301, peaks="301:100", fwhm=-1)),
+    (["--peaks=301:100", "--fwhm=nan", "-m", "301"], dict(mass=301, peaks="301:100", fwhm="nan")),
+    (["--peaks=301:100", "--resolution=1e9", "-m", "301"], dict(mass=301, peaks="301:100", resolution=1e9)),
+    (["--peaks=301:100", "--resolution=6e4@0", "-m", "301"], dict(mass=301, peaks="301:100", resolution="6e4@0")),
+    (["--ppm=-5", "-m", "301"], dict(mass=301, ppm=-5)),
+    (["--rules=strict", "-m", "301"], dict(mass=301, rules="strict")),
+    (["--rdb=whole", "-m", "301"], dict(mass=301, rdb="whole")),
 ])
 def test_refused_pattern_or_order_has_the_message_of_emfind(program, args, call):
     result = program("emfind", *args)

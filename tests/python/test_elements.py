@@ -84,9 +84,9 @@ def test_isotope_reads_every_formula_printed(program):
 
 
 @pytest.mark.parametrize("call, message", [
-    (dict(elements="C0-10 Xx"), "elements: 'C0-10 Xx' is not an element list (unknown element at 7)"),
-    (dict(elements="C10-2"), "elements: 'C10-2' is not an element list (range runs backwards at 1)"),
-    (dict(valence="S2"), "valence: 'S2' is not a valence list (not an element:valence pair at 1)"),
+    (dict(elements="C0-10 Xx"), "elements: 'C0-10 Xx' is not an element list (unknown element at character 7)"),
+    (dict(elements="C10-2"), "elements: 'C10-2' is not an element list (range runs backwards at character 1)"),
+    (dict(valence="S2"), "valence: 'S2' is not a valence list (not an element:valence pair at character 1)"),
     (dict(rules="gold"), "rules: 'gold' is not classic, senior, golden, golden-extended or none"),
     (dict(rdb="odd"), "rdb: 'odd' is not integer, half or any"),
 ])

@@ -86,6 +86,18 @@ def test_svg_plot_is_valid_and_labelled(program):
     assert any(abs(top - y) < 0.01 for y in lines)
 
 
+@pytest.mark.parametrize("resolution, title", [
+    ("100000", "R 100000 at m/z 200 (tof)"),
+    ("1e5@400", "R 100000 at m/z 400 (tof)"),
+    ("60000.5", "R 60000.5 at m/z 200 (tof)"),
+])
+def test_svg_title_writes_the_resolving_power_as_typed(program, resolution, title):
+    result = program("isotope", f"--resolution={resolution}", "--format=svg", "C6H6")
+    assert result.returncode == 0, result.stderr
+    texts = ["".join(t.itertext()) for t in ET.fromstring(result.stdout.encode()).iter("{http://www.w3.org/2000/svg}text")]
+    assert any(title in t for t in texts), texts
+
+
 def test_svg_escapes_the_formula(program):
     # An operand is printed as given; the plot must stay well-formed whatever it holds.
     result = program("isotope", "--fwhm=0.1", "--format=svg", "C6H6 ")

@@ -11,6 +11,7 @@
 
 namespace {
 
+using masstools::cli::format_long_help;
 using masstools::cli::format_option_help;
 using masstools::cli::OptionArg;
 using masstools::cli::OptionScanner;
@@ -290,6 +291,54 @@ TEST(FormatOptionHelp, MatchesTheProgramsHelpLines)
 {
     for (const HelpCase& c : help_cases)
         EXPECT_EQ(format_option_help(c.table, c.indent, c.width), c.expected) << c.name;
+}
+
+// --help is told from -h by the form it was given in.
+TEST(OptionScanner, SaysWhetherTheLongFormWasGiven)
+{
+    struct LongCase {
+        std::vector<const char*> args;
+        bool long_form;
+    } long_cases[] = {
+        {{"-h"}, false},
+        {{"--help"}, true},
+        {{"-t5"}, false},
+        {{"--tolerance=5"}, true},
+        {{"--tolerance", "5"}, true},
+        {{"--quiet"}, true},
+    };
+    for (const LongCase& c : long_cases) {
+        std::vector<std::string> storage = with_program("prog", c.args);
+        std::vector<char*> argv = pointers(storage);
+        OptionScanner scanner(static_cast<int>(storage.size()), argv.data(), FINDER, stderr);
+        const ScanResult r = scanner.next();
+        ASSERT_EQ(r.status, ScanStatus::option) << c.args[0];
+        EXPECT_EQ(r.long_form, c.long_form) << c.args[0];
+    }
+}
+
+constexpr std::string_view COLOURS[] = {"red", "green", "blue"};
+constexpr OptionEntry GROUPED[] = {
+    {'h', "help", NONE, "", "This Help screen.", "General", "This help."},
+    {'t', "tolerance", REQUIRED, "tol", "Set tolerance to 'tol' mmu.", "Search"},
+    {'v', "version", NONE, "", "Display version information.", "General"},
+    {0, "colour", REQUIRED, "name", "", "Search", "Colour of the bars", COLOURS},
+    {'C', "", REQUIRED, "a-b", "", "Ranges", "Carbon atoms."},
+    {0, "a-very-long-option-name", REQUIRED, "x", "", "Ranges", "Overflows its column."},
+};
+
+TEST(FormatLongHelp, GroupsInOrderOfFirstAppearanceWithChoices)
+{
+    EXPECT_EQ(format_long_help(GROUPED, 22),
+              "\nGeneral:\n"
+              "  -h, --help          This help.\n"
+              "  -v, --version       Display version information.\n"
+              "\nSearch:\n"
+              "  -t, --tolerance=tol Set tolerance to 'tol' mmu.\n"
+              "      --colour=name   Colour of the bars: red, green or blue.\n"
+              "\nRanges:\n"
+              "  -C a-b              Carbon atoms.\n"
+              "      --a-very-long-option-name=x Overflows its column.\n");
 }
 
 }  // namespace
