@@ -62,6 +62,7 @@ constexpr OptionEntry OPTIONS[] = {
     {0, "valence", OptionArg::required, "list", ""},
     {0, "rdb", OptionArg::required, "mode", ""},
     {0, "rules", OptionArg::required, "set", ""},
+    {0, "force", OptionArg::none, "", ""},
 };
 
 // The range options follow the seven before them in row order, each letter once.
@@ -460,6 +461,7 @@ bool finish_ion_settings(Reading& r)
     const masstools::SearchRequest& request = r.settings.request;
     masstools::IonRunSettings& s = r.settings.ions;
     s.ranges = request.ranges;
+    s.force = r.settings.force;
     s.tolerance = r.unit == masstools::ToleranceUnit::ppm
                       ? masstools::Tolerance{r.ppm, masstools::ToleranceUnit::ppm}
                       : masstools::Tolerance{request.tolerance_mmu, masstools::ToleranceUnit::mmu};
@@ -550,7 +552,9 @@ std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings&
             print_version(io);
             return 0;
         case 0:  // options with a long form only
-            if (option.entry->long_name == "format") {
+            if (option.entry->long_name == "force") {
+                settings.force = true;
+            } else if (option.entry->long_name == "format") {
                 if (!masstools::cli::parse_format(option.arg, settings.format)) {
                     std::fprintf(io.err, "Option --format: '%s' is not text, tsv or json.\n", option.arg);
                     return usage_error(io);
