@@ -21,7 +21,8 @@ struct SearchEstimate {
     double seconds = 0.0;     // on one core
     double candidates = 0.0;  // compositions in the window before the rules: at most what a sink gets
     double bytes = 0.0;       // tables the search builds, and candidates held where a caller holds them
-    // The elements whose ranges drive the size, in the order of the rows or the alphabet.
+    // The elements whose ranges drive the size, in the order of the rows or the alphabet;
+    // none for a classic search of milliseconds, which is not weighed further.
     std::vector<std::string> drivers;
     // Some driver got its range from the mass (an element list entry without one).
     bool default_ranges = false;

@@ -100,6 +100,16 @@ SearchEstimate estimate_search(const SearchRequest& request)
         return e;
     const double lower = request.measured - request.tolerance_mmu * 0.001;
     const double upper = request.measured + request.tolerance_mmu * 0.001;
+    const detail::WalkCosts c = detail::weigh_walk(request, upper, 1, false);
+    e.steps = c.weighed ? c.walk.h_loops : c.h_loop_bound;
+    e.seconds = c.walk_ns * 1e-9;
+    if (!c.weighed) {
+        // A walk of milliseconds at most, as every search of the default ranges: it hands
+        // over at most the H counts of the window per H loop, and names no row to narrow.
+        const double h_mass = COMP_ELEMENTS[row_index(CompRow::H)].mass;
+        e.candidates = c.h_loop_bound * ((upper - lower) / h_mass + 1.0);
+        return e;
+    }
     const double top = upper + request.charge * ELECTRON_MASS;  // the most the rows' masses sum to
     double least = 0.0;
     for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
@@ -117,26 +127,20 @@ SearchEstimate estimate_search(const SearchRequest& request)
     }
     detail::name_drivers(levels, e);
 
-    const detail::WalkCosts c = detail::weigh_walk(request, upper, 1, false);
-    e.steps = c.weighed ? c.walk.h_loops : c.h_loop_bound;
     double ns = c.walk_ns;
     double points = 0.0;
     // A table beyond its size limit is not built: the walk goes on without it.
-    if (c.weighed && c.block_points <= static_cast<double>(detail::MAX_BLOCK_ENTRIES) && c.block_ns < ns) {
+    if (c.block_points <= static_cast<double>(detail::MAX_BLOCK_ENTRIES) && c.block_ns < ns) {
         ns = c.block_ns;
         points = c.block_points;
     }
-    if (c.weighed && c.folded_points <= static_cast<double>(detail::MAX_BLOCK_ENTRIES) && c.folded_ns < ns) {
+    if (c.folded_points <= static_cast<double>(detail::MAX_BLOCK_ENTRIES) && c.folded_ns < ns) {
         ns = c.folded_ns;
         points = c.folded_points;
     }
     e.seconds = ns * 1e-9;
     e.bytes = points * TABLE_POINT_BYTES;
-    // A small walk hands over at most the H counts of the window per H loop: not worth a count.
-    const double h_mass = COMP_ELEMENTS[row_index(CompRow::H)].mass;
-    e.candidates = c.weighed ? detail::compositions_in_window(levels, lower + request.charge * ELECTRON_MASS, top)
-                             : std::min(detail::composition_bound(levels),
-                                        c.h_loop_bound * ((upper - lower) / h_mass + 1.0));
+    e.candidates = detail::compositions_in_window(levels, lower + request.charge * ELECTRON_MASS, top);
     return e;
 }
 
