@@ -482,8 +482,8 @@ namespace {
 // the user time of CHNOSP at 3000, 4000 and 5000 u (0.65, 2.3 and 5.9 s).
 constexpr double STEP_NS = 25.0;
 constexpr double CANDIDATE_NS = 20.0;
-// Fewer compositions than this in all are not counted on the grid.
-constexpr double SMALL_SEARCH = 1048576.0;
+// Fewer compositions than this in all are not planned again for the estimate.
+constexpr double SMALL_SEARCH = 16777216.0;
 
 }  // namespace
 
@@ -495,17 +495,6 @@ SearchEstimate estimate_formula_search(const FormulaSearchRequest& request)
     if (check_formula_request(request) != FormulaSearchError::none || request.lower > request.upper ||
         !reachable_levels(request, margin, levels))
         return e;
-    double bound = 1.0;
-    for (const Level& l : levels)
-        bound *= static_cast<double>(l.hi - l.lo) + 1.0;
-    if (bound < SMALL_SEARCH) {
-        // Each composition a step and a candidate at most: some milliseconds, not weighed
-        // further, no element named.
-        e.steps = bound;
-        e.candidates = bound;
-        e.seconds = bound * (STEP_NS + CANDIDATE_NS) * 1e-9;
-        return e;
-    }
     std::vector<detail::GridLevel> grid;
     for (const AlphabetEntry& a : request.alphabet)
         grid.push_back(detail::GridLevel{element_text(a.element), a.element.mass, a.range.min, a.range.max});
@@ -513,6 +502,14 @@ SearchEstimate estimate_formula_search(const FormulaSearchRequest& request)
         grid[l.entry].hi = l.hi;
     detail::name_drivers(grid, e);
     e.candidates = detail::compositions_in_window(grid, request.lower, request.upper);
+    const double bound = detail::composition_bound(grid);
+    if (bound < SMALL_SEARCH) {
+        // Each composition a step at most: under a second, and the plan is not worth
+        // weighing twice (find_formulas weighs it).
+        e.steps = bound;
+        e.seconds = (bound * STEP_NS + e.candidates * CANDIDATE_NS) * 1e-9;
+        return e;
+    }
     const double width = static_cast<double>(request.alphabet.size());
     const SplitPlan plan = plan_split(levels, request.lower - margin, request.upper + margin);
     e.steps = plan.steps + ENTRY_COST * plan.entries;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "masstools/composition_search.h"
@@ -40,21 +41,28 @@ double compositions_in_window(std::span<const GridLevel> levels, double lower, d
     const std::size_t top = WINDOW_BINS + levels.size();  // rounding adds at most half a bin per level
     std::vector<double> count(top + 1, 0.0), next(top + 1);
     count[0] = 1.0;
-    std::vector<double> times(top + 1);  // how many counts of a level shift by so many bins
+    // The bins a level's counts shift by, with how many counts land in each.
+    std::vector<std::pair<std::size_t, double>> shifts;
     for (const GridLevel& l : levels) {
-        std::fill(times.begin(), times.end(), 0.0);
+        shifts.clear();
         for (long long n = l.lo; n <= l.hi; ++n) {
             const double at = std::round(static_cast<double>(n) * l.mass / width);
             if (at > static_cast<double>(top))
                 break;
-            times[static_cast<std::size_t>(at)] += 1.0;
+            if (!shifts.empty() && shifts.back().first == static_cast<std::size_t>(at))
+                shifts.back().second += 1.0;
+            else
+                shifts.emplace_back(static_cast<std::size_t>(at), 1.0);
         }
         std::fill(next.begin(), next.end(), 0.0);
         for (std::size_t b = 0; b <= top; ++b) {
             if (count[b] == 0.0)
                 continue;
-            for (std::size_t k = 0; b + k <= top; ++k)
-                next[b + k] += count[b] * times[k];
+            for (const auto& [k, times] : shifts) {
+                if (b + k > top)
+                    break;
+                next[b + k] += count[b] * times;
+            }
         }
         count.swap(next);
     }
