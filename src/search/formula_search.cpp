@@ -478,7 +478,7 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
 namespace {
 
 // What a step of the walk costs, and what a candidate in the window costs besides (its RDB,
-// the rules and the sink), in nanoseconds on one core: the estimate came within 10 % of
+// the rules and the sink), in nanoseconds on one core: the estimate came within 12 % of
 // the user time of CHNOSP at 3000, 4000 and 5000 u (0.65, 2.3 and 5.9 s).
 constexpr double STEP_NS = 25.0;
 constexpr double CANDIDATE_NS = 20.0;
