@@ -50,6 +50,7 @@ void search(benchmark::State& state, const char* ranges, double mass, bool table
     masstools::SearchOptions options;
     options.table = table ? masstools::BlockTable::automatic : masstools::BlockTable::never;
     options.threads = threads;
+    options.force = true;  // the rungs are sized on purpose
     masstools::CountingSink count;
     PrintfLines printf_lines;
     const std::unique_ptr<emfind::Report> report = emfind::make_text_report({}, null_output());

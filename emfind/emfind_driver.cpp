@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "mass_input.h"
 #include "messages.h"
 #include "output_check.h"
 #include "parallel_list.h"
+#include "progress.h"
 #include "search_modes.h"
 #include "settings.h"
 
@@ -90,10 +92,15 @@ bool prompt_for_mass(const Io& io, MassSearch& searcher, double& mass)
     return true;
 }
 
-// A mass of -m or the prompt: 1 when the library refused to search it.
-int search_one(const Io& io, MassSearch& searcher, double measured)
+// A mass of -m or the prompt: 1 when the library refused to search it. A forced search
+// shows how far it is on a terminal.
+int search_one(const Io& io, const Settings& settings, MassSearch& searcher, double measured)
 {
+    std::optional<ProgressLine> progress;
+    if (settings.force)
+        progress.emplace(io, measured, searcher.estimate(measured));
     const std::string_view why = searcher.search(measured);
+    progress.reset();
     if (why.empty())
         return 0;
     // The message comes after whatever the prompt printed, as a refusal prints no report.
@@ -114,11 +121,11 @@ int run_emfind(const Io& io, int argc, char* argv[])
         return process_mass_file(io, settings, *searcher, settings.list);
     searcher->header();
     if (settings.mass_given)
-        return search_one(io, *searcher, settings.measured);
+        return search_one(io, settings, *searcher, settings.measured);
     double measured = 0.0;
     int status = 0;
     while (prompt_for_mass(io, *searcher, measured)) {
-        status |= search_one(io, *searcher, measured);
+        status |= search_one(io, settings, *searcher, measured);
         std::fputs("\n", io.out);
         if (io.check->failed())
             break;

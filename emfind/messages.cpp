@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "masstools/messages.h"
 #include "masstools/version.h"
 #include "notices.h"
 #include "number_text.h"
@@ -74,6 +75,11 @@ std::string refused_line(const Io& io, const std::string& list, long line, std::
     text += why;
     text += "; line skipped.\n";
     return text;
+}
+
+std::string too_large_text(const masstools::SearchEstimate& estimate)
+{
+    return masstools::size_text(estimate) + ", or add --force";
 }
 
 void print_refused_mass(const Io& io, double mass, std::string_view why)

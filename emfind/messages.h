@@ -23,6 +23,8 @@ bool refuse(const Io& io, std::string_view option, const char* text, const std::
 // "<program>: <list> line <n>: <why>; line skipped." for a mass of a list that the library
 // refused to search.
 std::string refused_line(const Io& io, const std::string& list, long line, std::string_view why);
+// The refusal of a search too large, and how to run it anyway.
+std::string too_large_text(const masstools::SearchEstimate& estimate);
 // "<program>: m/z <mass>: <why>." for a mass of -m or the prompt.
 void print_refused_mass(const Io& io, double mass, std::string_view why);
 

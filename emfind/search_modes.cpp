@@ -2,6 +2,7 @@
 
 #include "masstools/composition_search.h"
 #include "masstools/ion_run.h"
+#include "messages.h"
 
 namespace emfind {
 
@@ -14,18 +15,31 @@ public:
         : MassSearch(std::move(report)), request_(settings.request)
     {
         options_.threads = threads;
+        options_.force = settings.force;
     }
 
     std::string_view search(double measured) override
     {
         request_.measured = measured;
-        masstools::find_compositions(request_, *report_, options_);
+        const masstools::SearchResult r = masstools::find_compositions(request_, *report_, options_);
+        if (r.error == masstools::SearchError::too_large) {
+            why_ = too_large_text(r.estimate);
+            return why_;
+        }
         return {};
+    }
+
+    masstools::SearchEstimate estimate(double measured) const override
+    {
+        masstools::SearchRequest request = request_;
+        request.measured = measured;
+        return masstools::estimate_search(request);
     }
 
 private:
     masstools::SearchRequest request_;
     masstools::SearchOptions options_;
+    std::string why_;
 };
 
 // One measured m/z searched as each ion type of the run, the library merging, scoring and
@@ -41,12 +55,22 @@ public:
     std::string_view search(double measured) override
     {
         const masstools::IonRunResult r = masstools::run_ion_search(settings_, measured, *report_, options_);
+        if (r.error.search == masstools::SearchError::too_large) {
+            why_ = too_large_text(r.error.estimate);
+            return why_;
+        }
         return r.error.refused() ? masstools::error_text(r.error) : std::string_view{};
+    }
+
+    masstools::SearchEstimate estimate(double measured) const override
+    {
+        return masstools::estimate_ion_run(settings_, measured, report_->wants_candidates());
     }
 
 private:
     const masstools::IonRunSettings& settings_;
     masstools::SearchOptions options_;
+    std::string why_;
 };
 
 // --explain: no search, one report of the formula per measured m/z.
@@ -71,6 +95,8 @@ public:
         report_->explanation(measured, r.parts);
         return {};
     }
+
+    masstools::SearchEstimate estimate(double) const override { return {}; }
 
 private:
     const masstools::Composition formula_;

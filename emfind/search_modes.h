@@ -22,6 +22,8 @@ public:
     // Searches one mass into the report. The message of a refusal, of which nothing was
     // printed, or empty when the mass was searched.
     virtual std::string_view search(double measured) = 0;
+    // The size of the search of this mass, before it runs.
+    virtual masstools::SearchEstimate estimate(double measured) const = 0;
 
 protected:
     explicit MassSearch(std::unique_ptr<Report> report) : report_(std::move(report)) {}

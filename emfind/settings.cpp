@@ -81,6 +81,7 @@ constexpr OptionEntry OPTIONS[] = {
     {0, "format", OptionArg::required, "name", "", OUTPUT, "Output format", FORMAT_WORDS},
     {0, "sort", OptionArg::required, "order", "", OUTPUT, "Order of the candidates", ORDER_WORDS},
     {0, "explain", OptionArg::required, "formula", "", OUTPUT, "Why the search keeps or leaves out this formula."},
+    {0, "force", OptionArg::none, "", "", SEARCH, "Run a search even when it is estimated too large to finish."},
 };
 
 // The options that make a run an ion run, with its own report; without them the classic
@@ -474,6 +475,7 @@ bool finish_ion_settings(Reading& r)
     const masstools::SearchRequest& request = r.settings.request;
     masstools::IonRunSettings& s = r.settings.ions;
     s.ranges = request.ranges;
+    s.force = r.settings.force;
     s.tolerance = r.unit == masstools::ToleranceUnit::ppm
                       ? masstools::Tolerance{r.ppm, masstools::ToleranceUnit::ppm}
                       : masstools::Tolerance{request.tolerance_mmu, masstools::ToleranceUnit::mmu};
@@ -575,7 +577,9 @@ std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings&
             print_version(io);
             return 0;
         case 0:  // options with a long form only
-            if (option.entry->long_name == "format") {
+            if (option.entry->long_name == "force") {
+                settings.force = true;
+            } else if (option.entry->long_name == "format") {
                 if (!masstools::cli::parse_format(option.arg, settings.format)) {
                     std::fprintf(io.err, "Option --format: '%s' is not %s.\n", option.arg,
                                  masstools::choice_list(masstools::cli::FORMAT_NAMES).c_str());

@@ -41,6 +41,7 @@ struct Settings {
     std::string comment;               // of the -m search
     masstools::cli::Format format = masstools::cli::Format::text;
     long jobs = 1;
+    bool force = false;       // --force: search whatever the estimate of its size
     bool mass_given = false;  // -m
     double measured = 0.0;    // of -m
     const char* list = nullptr;  // the mass list's path, "-" for standard input, or none

@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     masstools::SearchOptions options;
     options.table = mode & 32 ? masstools::BlockTable::always : masstools::BlockTable::automatic;
     options.threads = mode & 64 ? 2 : 1;
+    options.force = true;  // the walk against the reference, however large the fuzzer makes it
     Recorder fast, reference;
     const masstools::SearchResult fast_result = masstools::find_compositions(request, fast, options);
     const masstools::SearchResult reference_result = find_compositions_reference(request, reference);

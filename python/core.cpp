@@ -51,8 +51,14 @@ public:
 
 // (rows, found, evaluated); a row is (counts, mass, rdb, formula) with one count per table
 // row and the formula in Hill order, as emfind's data formats write it.
+// A search refused as too large: the library's words and how to run it anyway.
+py::value_error too_large(const masstools::SearchEstimate& estimate)
+{
+    return py::value_error(masstools::size_text(estimate) + ", or pass force=True");
+}
+
 py::tuple search(double measured, double tolerance_mmu, double charge,
-                 const std::vector<std::pair<int, int>>& ranges)
+                 const std::vector<std::pair<int, int>>& ranges, bool force)
 {
     if (ranges.size() != static_cast<std::size_t>(COMP_ELEMENT_COUNT))
         throw py::value_error("one range per element row is needed");
@@ -65,10 +71,14 @@ py::tuple search(double measured, double tolerance_mmu, double charge,
 
     CollectingSink sink;
     masstools::SearchResult result;
+    masstools::SearchOptions options;
+    options.force = force;
     {
         py::gil_scoped_release unlocked;
-        result = masstools::find_compositions(request, sink);
+        result = masstools::find_compositions(request, sink, options);
     }
+    if (result.error == masstools::SearchError::too_large)
+        throw too_large(result.estimate);
     if (result.error != masstools::SearchError::none)
         throw py::value_error(std::string(masstools::error_text(result.error)));
 
@@ -226,11 +236,12 @@ py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
                      const std::optional<std::string>& peaks, const std::optional<std::string>& resolution,
                      const std::optional<std::string>& analyzer, const std::optional<std::string>& fwhm,
                      const std::optional<std::string>& elements, const std::optional<std::string>& rules,
-                     const std::optional<std::string>& rdb, const std::optional<std::string>& valence)
+                     const std::optional<std::string>& rdb, const std::optional<std::string>& valence, bool force)
 {
     if (ranges.size() != static_cast<std::size_t>(COMP_ELEMENT_COUNT))
         throw py::value_error("one range per element row is needed");
     masstools::IonRunSettings settings;
+    settings.force = force;
     for (std::size_t i = 0; i < ranges.size(); ++i)
         settings.ranges[i] = masstools::ElementRange{ranges[i].first, ranges[i].second};
     if (ions.empty()) {
@@ -267,6 +278,8 @@ py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
         py::gil_scoped_release unlocked;
         result = masstools::run_ion_search(settings, measured_mz, list);
     }
+    if (result.error.search == masstools::SearchError::too_large)
+        throw too_large(result.error.estimate);
     if (result.error.refused())
         throw py::value_error(std::string(masstools::error_text(result.error)));
     py::list rows;
@@ -417,12 +430,13 @@ PYBIND11_MODULE(_core, m)
     m.attr("MAX_ATOM_COUNT") = masstools::MAX_ATOM_COUNT;
     m.attr("ELECTRON_MASS") = masstools::ELECTRON_MASS;
     m.attr("VERSION") = std::string(masstools::VERSION);
-    m.def("search", &search, py::arg("measured"), py::arg("tolerance_mmu"), py::arg("charge"), py::arg("ranges"));
+    m.def("search", &search, py::arg("measured"), py::arg("tolerance_mmu"), py::arg("charge"), py::arg("ranges"),
+          py::arg("force") = false);
     m.def("ion_search", &ion_search, py::arg("measured_mz"), py::arg("tolerance"), py::arg("ppm"), py::arg("charge"),
           py::arg("ranges"), py::arg("ions"), py::arg("pattern"), py::arg("sort"),
           py::arg("peaks") = py::none(), py::arg("resolution") = py::none(), py::arg("analyzer") = py::none(),
           py::arg("fwhm") = py::none(), py::arg("elements") = py::none(), py::arg("rules") = py::none(),
-          py::arg("rdb") = py::none(), py::arg("valence") = py::none());
+          py::arg("rdb") = py::none(), py::arg("valence") = py::none(), py::arg("force") = false);
     m.def("ion_centroids", &ion_centroids, py::arg("formula"), py::arg("ion"), py::arg("resolution"),
           py::arg("analyzer"), py::arg("fwhm"));
     m.def("pattern", &pattern, py::arg("formula"), py::arg("fractional"));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "masstools/comp_elements.h"
+#include "masstools/search_estimate.h"
 
 namespace masstools {
 
@@ -24,6 +25,7 @@ enum class SearchError {
     reversed_range,       // min above max
     not_finite,           // measured mass, tolerance or charge is NaN or infinite
     threads_unavailable,  // the system refused a thread of SearchOptions::threads
+    too_large,            // estimated beyond MAX_SEARCH_SECONDS or MAX_SEARCH_BYTES (SearchResult::estimate)
 };
 
 // One accepted composition.
@@ -153,6 +155,9 @@ struct SearchOptions {
     // Threads that share one search. The candidates still reach the sink in walk order,
     // from the calling thread, and every count is the same as on one thread.
     int threads = 1;
+    // Runs a search however large its estimate (estimate_search); else one beyond the
+    // limits is refused as too_large before it starts.
+    bool force = false;
 };
 
 struct SearchResult {
@@ -165,7 +170,12 @@ struct SearchResult {
     // Loops the table left to the exact walk (N loops, or blocks when it does not fold N
     // in), because a mass lay too close to a bound to be decided from the table's sums.
     std::uint64_t exact_blocks = 0;
+    SearchEstimate estimate;  // of a search refused as too_large
 };
+
+// The size of find_compositions(request, ...) on one thread, before it runs: empty for a
+// request check_request refuses. Candidates are counted only where they may be many.
+SearchEstimate estimate_search(const SearchRequest& request);
 
 // Walks the counts and hands every accepted composition to sink. Nothing reaches the sink
 // when the request is refused.

@@ -9,6 +9,7 @@
 
 #include "masstools/formula_alphabet.h"
 #include "masstools/formula_rule_sets.h"
+#include "masstools/search_estimate.h"
 
 namespace masstools {
 
@@ -54,6 +55,11 @@ struct FormulaSearchResult {
 };
 
 FormulaSearchError check_formula_request(const FormulaSearchRequest& request);
+
+// The size of find_formulas(request, ...) before it runs, its table included: empty for a
+// request check_formula_request refuses. find_formulas itself never refuses a size; its
+// callers weigh the estimate with what they hold (run_ion_search does).
+SearchEstimate estimate_formula_search(const FormulaSearchRequest& request);
 
 // Candidates arrive in walk order: the alphabet's elements by descending mass (ties in
 // alphabet order) from the outermost loop in, each count ascending; the few lightest

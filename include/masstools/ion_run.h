@@ -40,6 +40,10 @@ struct IonRunSettings {
     RuleSet rules = RuleSet::classic;
     RdbMode rdb = RdbMode::integer;
     std::vector<ValenceOverride> valences;  // of the rows or of `elements`
+    // Searches an m/z however large its estimate; else a run whose searches together are
+    // estimated beyond MAX_SEARCH_SECONDS or MAX_SEARCH_BYTES (the candidates it holds
+    // counted) is refused as SearchError::too_large.
+    bool force = false;
 };
 
 // Peaks match their centroid within the run's tolerance, taken in ppm of the measured m/z;
@@ -93,6 +97,7 @@ struct IonRunError {
     WindowError window = WindowError::none;
     SearchError search = SearchError::none;
     FormulaSearchError formula = FormulaSearchError::none;
+    SearchEstimate estimate;  // of the run's searches together, when search is too_large
     bool refused() const
     {
         return window != WindowError::none || search != SearchError::none || formula != FormulaSearchError::none;
@@ -110,6 +115,11 @@ struct IonRunResult {
 // when settings carry a pattern or peaks (-1 where none can be computed).
 IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, IonRunSink& sink,
                             const SearchOptions& options = SearchOptions{});
+
+// The size of run_ion_search(settings, measured_mz, ...) before it runs: every ion type's
+// search together, with the candidates the run holds when its sink lists them. Empty for
+// an m/z the run refuses.
+SearchEstimate estimate_ion_run(const IonRunSettings& settings, double measured_mz, bool listing);
 
 // One ion type's part of an explanation.
 struct IonExplanation {
@@ -144,7 +154,7 @@ std::string_view order_name(CandidateOrder order);
 // The order of that name; false for any other text.
 bool parse_order(std::string_view name, CandidateOrder& order);
 
-// The message of a refusal.
+// The message of a refusal; size_text(error.estimate) says more of a search too large.
 std::string_view error_text(const IonRunError& error);
 
 }  // namespace masstools

@@ -3,6 +3,7 @@
 // (<text> at character 3).", a Python ValueError, ...).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "masstools/composition_search.h"
@@ -30,5 +31,9 @@ std::string_view error_text(ElementListError error);   // "no such natural isoto
 std::string_view error_text(ValenceError error);       // "not an element:valence pair"
 std::string_view error_text(ResolutionError error);    // "not a number"
 std::string_view error_text(PeakListError error);      // "a negative intensity"
+
+// A search refused as too large: "search too large (about 2.1e10 compositions to try, some
+// 35 minutes on one core); narrow C, H, N or O". The programs add how to run it anyway.
+std::string size_text(const SearchEstimate& estimate);
 
 }  // namespace masstools

@@ -109,7 +109,7 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
                       analyzer: Optional[str] = None,
                       fwhm: Optional[Union[str, float]] = None, elements: Optional[str] = None,
                       rules: Optional[str] = None, rdb: Optional[str] = None,
-                      valence: Optional[str] = None) -> SearchResult:
+                      valence: Optional[str] = None, force: bool = False) -> SearchResult:
     """Every plausible composition whose mass lies within the tolerance of `mass` (u).
 
     The window is 5 mmu unless `tolerance_mmu` or `ppm` (of the measured mass) sets it.
@@ -144,6 +144,11 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
     --valence take them. With any of these four or any ion option the search lists every
     composition of the ranges that passes the rules; `evaluated` then counts what emfind's
     JSON counts (see emfind(1)).
+
+    A search estimated to run for more than a minute on one core or to hold more than
+    1 GiB is refused before it starts, as emfind refuses it: ValueError("search too large
+    (about 3.2e16 compositions to try, ...); narrow C, H, N, O, S or P, ..., or pass
+    force=True"). `force` runs it anyway.
     """
     measured = _finite("mass", mass)
     if tolerance_mmu is not None and ppm is not None:
@@ -183,7 +188,7 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
         tolerance = _tolerance("tolerance_mmu", tolerance_mmu) if ppm is None else _tolerance("ppm", ppm)
         rows, found, evaluated, searched = _core.ion_search(
             measured, tolerance, ppm is not None, int(whole_charge), _ranges(ranges), ion or "", pattern, sort,
-            peaks, resolution, analyzer, fwhm, elements, rules, rdb, valence)
+            peaks, resolution, analyzer, fwhm, elements, rules, rdb, valence, bool(force))
         symbols = [symbol for symbol, _, _ in searched]
         candidates = []
         for counts, mz, rdb_value, formula, ion_name, neutral, delta_mmu, delta_ppm, score in rows:
@@ -192,7 +197,8 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
                                         score))
         return SearchResult(candidates, found, evaluated)
     tolerance = _tolerance("tolerance_mmu", tolerance_mmu)
-    rows, found, evaluated = _core.search(measured, tolerance, _finite("charge", charge), _ranges(ranges))
+    rows, found, evaluated = _core.search(measured, tolerance, _finite("charge", charge), _ranges(ranges),
+                                           bool(force))
     candidates = []
     for counts, ion_mass, rdb, formula in rows:
         present = {ELEMENTS[i]: n for i, n in enumerate(counts) if n > 0}

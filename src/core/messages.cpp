@@ -1,5 +1,7 @@
 #include "masstools/messages.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace masstools {
@@ -12,6 +14,7 @@ std::string_view error_text(SearchError error)
     case SearchError::reversed_range: return "a range's lower bound lies above its upper bound";
     case SearchError::not_finite: return "mass, tolerance or charge is not a finite number";
     case SearchError::threads_unavailable: return "no thread could be started for the search";
+    case SearchError::too_large: return "search too large";
     }
     return "refused search";
 }
@@ -187,6 +190,61 @@ std::string_view error_text(PeakListError error)
         return "not two columns, m/z and intensity";
     }
     return "unknown error";
+}
+
+namespace {
+
+// 2.1e10, 3.4e5, 120: two digits are all an estimate has.
+std::string rough(double x)
+{
+    char text[32];
+    if (x < 1000.0) {
+        std::snprintf(text, sizeof text, "%.0f", x);
+        return text;
+    }
+    const int exponent = static_cast<int>(std::floor(std::log10(x)));
+    double mantissa = x / std::pow(10.0, exponent);
+    std::snprintf(text, sizeof text, "%.1fe%d", mantissa, exponent);
+    // 9.96 rounds to 10.0: written as the next power instead.
+    if (text[0] == '1' && text[1] == '0')
+        std::snprintf(text, sizeof text, "1.0e%d", exponent + 1);
+    return text;
+}
+
+std::string duration(double seconds)
+{
+    struct Unit {
+        const char* name;
+        double seconds;
+    };
+    constexpr Unit UNITS[] = {{"years", 31557600.0}, {"days", 86400.0}, {"hours", 3600.0}, {"minutes", 60.0}};
+    for (const Unit& u : UNITS)
+        if (seconds >= 2.0 * u.seconds)
+            return rough(std::round(seconds / u.seconds)) + " " + u.name;
+    return rough(std::ceil(seconds)) + " seconds";
+}
+
+}  // namespace
+
+std::string size_text(const SearchEstimate& estimate)
+{
+    std::string text = "search too large (about " + rough(estimate.steps) + " compositions to try, some " +
+                       duration(estimate.seconds) + " on one core";
+    if (estimate.bytes > MAX_SEARCH_BYTES)
+        text += ", about " + rough(std::ceil(estimate.bytes / 1e9)) + " GB to hold";
+    text += ")";
+    const std::vector<std::string>& d = estimate.drivers;
+    if (!d.empty()) {
+        text += "; narrow ";
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            if (i > 0)
+                text += i + 1 == d.size() ? " or " : ", ";
+            text += d[i];
+        }
+        if (estimate.default_ranges)
+            text += ", or give them explicit ranges";
+    }
+    return text;
 }
 
 }  // namespace masstools

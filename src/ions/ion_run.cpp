@@ -210,17 +210,88 @@ SearchSummary search_rows(const IonRunSettings& settings, const IonSearch& plan,
     return summary;
 }
 
+// Adds one search's estimate to its run's; held: the bytes each of its candidates takes
+// while the run holds it.
+void add_size(SearchEstimate& run, SearchEstimate one, double held)
+{
+    run.steps += one.steps;
+    run.seconds += one.seconds;
+    run.candidates += one.candidates;
+    run.bytes += one.bytes + one.candidates * held;
+    if (run.drivers.empty())
+        run.drivers = std::move(one.drivers);
+}
+
+// Bytes a candidate of find_formulas takes in a FormulaList of this width, growth included.
+double listed_bytes(std::size_t width)
+{
+    return 2.0 * static_cast<double>(width * sizeof(int) + 2 * sizeof(double));
+}
+
+// The alphabet of a run of the settings' own elements at this m/z: resolved for the largest
+// neutral mass of its ion types.
+Alphabet elements_alphabet(const IonRunSettings& settings, const std::vector<IonSearch>& plans)
+{
+    double heaviest = 0.0;
+    for (const IonSearch& plan : plans)
+        heaviest = std::fmax(heaviest, plan.neutral.measured + plan.neutral.tolerance_mmu / 1000);
+    Alphabet alphabet = resolve_element_list(settings.elements, heaviest);
+    apply_valences(alphabet, settings.valences);
+    return alphabet;
+}
+
+// About what share of the compositions in a window a run keeps. With rules, the share of
+// CHNOSP's that passed the classic rules and the integer RDB fell from 1/8 at 1000 u to
+// 1/150 at 5000 u; without, the RDB test alone keeps at most half.
+double kept_share(const IonRunSettings& settings)
+{
+    if (settings.rules != RuleSet::none)
+        return 1.0 / 32.0;
+    return settings.rdb == RdbMode::any ? 1.0 : 0.5;
+}
+
+// Every search of a run together, with what the run holds of their candidates (listing:
+// its sink wants them).
+SearchEstimate size_of_run(const IonRunSettings& settings, const std::vector<IonSearch>& plans, bool listing)
+{
+    const bool holding = listing && settings.order != CandidateOrder::search;
+    const double kept = kept_share(settings);
+    SearchEstimate size;
+    if (!settings.elements.empty()) {
+        const Alphabet alphabet = elements_alphabet(settings, plans);
+        const double held =
+            kept * (listed_bytes(alphabet.size()) + (holding ? sizeof(IonMatch) + alphabet.size() * sizeof(int) : 0.0));
+        for (const IonSearch& plan : plans)
+            add_size(size, estimate_formula_search(formula_request(settings, plan, alphabet)), held);
+        // An element listed without a range has its range from the mass.
+        for (std::size_t i = 0; i < settings.elements.size(); ++i)
+            for (const std::string& d : size.drivers)
+                size.default_ranges =
+                    size.default_ranges || (!settings.elements[i].range && element_text(alphabet[i].element) == d);
+        return size;
+    }
+    const double held = holding ? kept * static_cast<double>(sizeof(IonMatch)) : 0.0;
+    const bool walk = takes_classic_walk(settings);
+    for (const IonSearch& plan : plans) {
+        if (walk) {
+            add_size(size, estimate_search(plan.neutral), held);
+        } else {
+            Alphabet rows = rows_alphabet(settings.ranges);
+            apply_valences(rows, settings.valences);
+            add_size(size, estimate_formula_search(formula_request(settings, plan, std::move(rows))),
+                     held + kept * listed_bytes(COMP_ELEMENT_COUNT));
+        }
+    }
+    return size;
+}
+
 // A run of the settings' own elements: one alphabet for the m/z, resolved for the largest
 // neutral mass of its ion types, each ion type's candidates filtered on their exact m/z.
 IonRunResult run_elements(const IonRunSettings& settings, double measured_mz, const std::vector<IonSearch>& plans,
                           IonRunSink& sink)
 {
     IonRunResult result;
-    double heaviest = 0.0;
-    for (const IonSearch& plan : plans)
-        heaviest = std::fmax(heaviest, plan.neutral.measured + plan.neutral.tolerance_mmu / 1000);
-    Alphabet alphabet = resolve_element_list(settings.elements, heaviest);
-    apply_valences(alphabet, settings.valences);
+    const Alphabet alphabet = elements_alphabet(settings, plans);
     std::vector<FormulaSearchRequest> requests;
     for (const IonSearch& plan : plans) {
         requests.push_back(formula_request(settings, plan, alphabet));
@@ -321,8 +392,6 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
         }
         plans.push_back(plan.search);
     }
-    if (!settings.elements.empty())
-        return run_elements(settings, measured_mz, plans, sink);
     const bool walk = takes_classic_walk(settings);
     if (!walk)
         for (const IonSearch& plan : plans) {
@@ -332,12 +401,25 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
                 return result;
             }
         }
+    if (!settings.force && !options.force) {
+        SearchEstimate size = size_of_run(settings, plans, sink.wants_candidates());
+        if (!size.within_limits()) {
+            result.error.search = SearchError::too_large;
+            result.error.estimate = std::move(size);
+            return result;
+        }
+    }
+    if (!settings.elements.empty())
+        return run_elements(settings, measured_mz, plans, sink);
+    // Weighed above as a whole.
+    SearchOptions forced = options;
+    forced.force = true;
     sink.begin(measured_mz);
     MatchSink matches(settings, sink);
     for (const IonSearch& plan : plans) {
         IonSearchResult r;
         if (walk) {
-            r = find_ion_compositions(plan, matches, options);
+            r = find_ion_compositions(plan, matches, forced);
         } else {
             const Clock clock;
             r.summary = search_rows(settings, plan, matches);
@@ -359,6 +441,20 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
     }
     sink.end(result.summary);
     return result;
+}
+
+SearchEstimate estimate_ion_run(const IonRunSettings& settings, double measured_mz, bool listing)
+{
+    SearchRequest base;
+    base.ranges = settings.ranges;
+    std::vector<IonSearch> plans;
+    for (const IonType& ion : settings.ions) {
+        const IonSearchPlan plan = plan_ion_search(base, ion, measured_mz, settings.tolerance);
+        if (plan.error != WindowError::none || check_request(plan.search.neutral) != SearchError::none)
+            return SearchEstimate{};
+        plans.push_back(plan.search);
+    }
+    return size_of_run(settings, plans, listing);
 }
 
 namespace {

@@ -40,6 +40,14 @@ SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, c
     result.error = check_request(request);
     if (result.error != SearchError::none)
         return result;
+    if (!options.force) {
+        SearchEstimate size = estimate_search(request);
+        if (!size.within_limits()) {
+            result.error = SearchError::too_large;
+            result.estimate = std::move(size);
+            return result;
+        }
+    }
 
     const std::time_t start = std::time(nullptr);
     const auto steady_start = std::chrono::steady_clock::now();

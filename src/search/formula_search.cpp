@@ -20,12 +20,14 @@
 
 #include "search/block_table.h"
 #include "search/mass_order.h"
+#include "search/size_estimate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace masstools {
@@ -270,30 +272,41 @@ void fill(Table& t, const Part& part, std::size_t width)
 // that can still reach the window with what the rest adds) and the table's entries (the
 // inner compositions no heavier than the window), and takes the cheapest within
 // TABLE_ENTRIES. Only the time depends on it, never a result.
-std::size_t plan_split(const std::vector<Level>& levels, double lower, double upper)
+struct SplitPlan {
+    std::size_t split;
+    double steps = 0.0;    // of the walk
+    double entries = 0.0;  // of the table
+};
+
+SplitPlan plan_split(const std::vector<Level>& levels, double lower, double upper)
 {
     const std::size_t n = levels.size();
     if (!(upper > 0.0))
-        return n;
+        return SplitPlan{n};
     const double bin = upper / static_cast<double>(PLAN_BINS);
     const std::size_t top = PLAN_BINS + n;  // rounding adds at most half a bin per level
-    std::vector<std::size_t> shift;
+    // Each bin a level's counts shift by, with how many counts land there: a light element
+    // of a wide range puts many in one bin.
+    std::vector<std::pair<std::size_t, double>> shift;
     auto grow = [&](const std::vector<double>& from, const Level& l) {
         shift.clear();
         for (long long c = l.lo; c <= l.hi; ++c) {
             const double at = std::round(static_cast<double>(c) * l.mass / bin);
             if (at > static_cast<double>(top))
                 break;
-            shift.push_back(static_cast<std::size_t>(at));
+            if (!shift.empty() && shift.back().first == static_cast<std::size_t>(at))
+                shift.back().second += 1.0;
+            else
+                shift.emplace_back(static_cast<std::size_t>(at), 1.0);
         }
         std::vector<double> to(top + 1, 0.0);
         for (std::size_t b = 0; b <= top; ++b) {
             if (from[b] == 0.0)
                 continue;
-            for (const std::size_t k : shift) {
+            for (const auto& [k, times] : shift) {
                 if (b + k > top)
                     break;
-                to[b + k] += from[b];
+                to[b + k] += from[b] * times;
             }
         }
         return to;
@@ -326,7 +339,7 @@ std::size_t plan_split(const std::vector<Level>& levels, double lower, double up
     }
     std::vector<double> suffix(top + 1, 0.0);
     suffix[0] = 1.0;
-    std::size_t best = n;
+    SplitPlan best{n, steps[n]};
     double best_cost = steps[n];
     for (std::size_t s = n; s > 0; --s) {
         suffix = grow(suffix, levels[s - 1]);
@@ -337,10 +350,34 @@ std::size_t plan_split(const std::vector<Level>& levels, double lower, double up
         const double cost = steps[s - 1] + ENTRY_COST * entries;
         if (cost < best_cost) {
             best_cost = cost;
-            best = s - 1;
+            best = SplitPlan{s - 1, steps[s - 1], entries};
         }
     }
     return best;
+}
+
+// The elements by descending mass, each cut to the counts a composition in the window can
+// have, so that the table's size and the walk's bounds see only reachable counts. False
+// when some element's least count already overshoots the window.
+bool reachable_levels(const FormulaSearchRequest& request, double margin, std::vector<Level>& levels)
+{
+    const Alphabet& a = request.alphabet;
+    double least = 0.0;
+    for (const AlphabetEntry& e : a)
+        least += e.range.min * e.element.mass;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const double m = a[i].element.mass;
+        const double own = a[i].range.min * m;
+        const double fit = std::floor((request.upper + margin - (least - own)) / m);
+        long long hi = a[i].range.max;
+        if (fit < static_cast<double>(hi))
+            hi = static_cast<long long>(std::max(fit, -1.0));
+        if (hi < a[i].range.min)
+            return false;
+        levels.push_back(Level{i, m, a[i].range.min, hi});
+    }
+    std::stable_sort(levels.begin(), levels.end(), [](const Level& x, const Level& y) { return x.mass > y.mass; });
+    return true;
 }
 
 }  // namespace
@@ -373,26 +410,11 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
     const Alphabet& a = request.alphabet;
     w.margin = 1e-9 * (1.0 + std::fabs(request.upper));
 
-    // Counts no composition in the window can have are cut off first, so that the table's
-    // size and the walk's bounds see only reachable counts.
-    double least = 0.0;
-    for (const AlphabetEntry& e : a)
-        least += e.range.min * e.element.mass;
     std::vector<Level> levels;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const double m = a[i].element.mass;
-        const double own = a[i].range.min * m;
-        const double fit = std::floor((request.upper + w.margin - (least - own)) / m);
-        long long hi = a[i].range.max;
-        if (fit < static_cast<double>(hi))
-            hi = static_cast<long long>(std::max(fit, -1.0));
-        if (hi < a[i].range.min)
-            return w.result;
-        levels.push_back(Level{i, m, a[i].range.min, hi});
-    }
-    std::stable_sort(levels.begin(), levels.end(), [](const Level& x, const Level& y) { return x.mass > y.mass; });
+    if (!reachable_levels(request, w.margin, levels))
+        return w.result;
 
-    const std::size_t split = plan_split(levels, request.lower - w.margin, request.upper + w.margin);
+    const std::size_t split = plan_split(levels, request.lower - w.margin, request.upper + w.margin).split;
     w.outer.assign(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(split));
     w.inner.assign(levels.begin() + static_cast<std::ptrdiff_t>(split), levels.end());
 
@@ -451,6 +473,51 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         w.rest_twice[d - 1] = w.rest_twice[d] + most_of(w.outer[d - 1]);
     w.walk(0, 0.0, 2);
     return w.result;
+}
+
+namespace {
+
+// What a step of the walk costs, and what a candidate in the window costs besides (its RDB,
+// the rules and the sink), in nanoseconds on one core: the estimate came within 12 % of
+// the user time of CHNOSP at 3000, 4000 and 5000 u (0.65, 2.3 and 5.9 s).
+constexpr double STEP_NS = 25.0;
+constexpr double CANDIDATE_NS = 20.0;
+// Fewer compositions than this in all are not planned again for the estimate.
+constexpr double SMALL_SEARCH = 16777216.0;
+
+}  // namespace
+
+SearchEstimate estimate_formula_search(const FormulaSearchRequest& request)
+{
+    SearchEstimate e;
+    std::vector<Level> levels;
+    const double margin = 1e-9 * (1.0 + std::fabs(request.upper));
+    if (check_formula_request(request) != FormulaSearchError::none || request.lower > request.upper ||
+        !reachable_levels(request, margin, levels))
+        return e;
+    std::vector<detail::GridLevel> grid;
+    for (const AlphabetEntry& a : request.alphabet)
+        grid.push_back(detail::GridLevel{element_text(a.element), a.element.mass, a.range.min, a.range.max});
+    for (const Level& l : levels)
+        grid[l.entry].hi = l.hi;
+    detail::name_drivers(grid, e);
+    e.candidates = detail::compositions_in_window(grid, request.lower, request.upper);
+    const double bound = detail::composition_bound(grid);
+    if (bound < SMALL_SEARCH) {
+        // Each composition a step at most: under a second, and the plan is not worth
+        // weighing twice (find_formulas weighs it).
+        e.steps = bound;
+        e.seconds = (bound * STEP_NS + e.candidates * CANDIDATE_NS) * 1e-9;
+        return e;
+    }
+    const double width = static_cast<double>(request.alphabet.size());
+    const SplitPlan plan = plan_split(levels, request.lower - margin, request.upper + margin);
+    e.steps = plan.steps + ENTRY_COST * plan.entries;
+    e.seconds = (e.steps * STEP_NS + e.candidates * CANDIDATE_NS) * 1e-9;
+    // The table's entries (mass, RDB part, counts, cell index) twice over while one part is
+    // sorted into its table.
+    e.bytes = 2.0 * plan.entries * (sizeof(double) + sizeof(std::int64_t) + width * sizeof(int) + sizeof(std::uint32_t));
+    return e;
 }
 
 }  // namespace masstools

@@ -111,48 +111,55 @@ constexpr double BUILD_NS_PER_POINT = 200.0;
 
 }  // namespace
 
+// What the walk alone and each table would cost a search whose window ends at upper: the
+// walk's H loops are bounded by the product of the ranges of the rows outside H, and a
+// search whose bound is small is left unweighed unless always_weigh.
+WalkCosts weigh_walk(const SearchRequest& request, double upper, int threads, bool always_weigh)
+{
+    WalkCosts c;
+    // No room a block sees exceeds the window's top less the least mass of the rows
+    // outside the block.
+    double least_outside = -request.charge * ELECTRON_MASS;
+    for (int level = 0; level < C_LEVEL + 2; ++level) {
+        const std::size_t x = row_index(SEARCH_NESTING[level]);
+        if (level < BLOCK_LEVEL)
+            least_outside += request.ranges[x].min * COMP_ELEMENTS[x].mass;
+        c.h_loop_bound *= request.ranges[x].max - request.ranges[x].min + 1.0;
+    }
+    c.reach = upper - least_outside + 1.0;
+    // The walk and the lookups share the threads; the build, two at most.
+    const double share = 1.0 / threads, build_share = 1.0 / std::min(threads, 2);
+    c.walk_ns = c.h_loop_bound * H_LOOP_NS * share;  // at most, for a search left unweighed
+    if (!always_weigh && c.h_loop_bound < SMALL_WALK)
+        return c;
+    c.weighed = true;
+    c.walk = estimate_walk(request, upper);
+    c.walk_ns = c.walk.h_loops * H_LOOP_NS * share;
+    c.block_points = estimate_table_points(request.ranges, c.reach, false);
+    c.block_ns = BUILD_NS_PER_POINT * c.block_points * build_share +
+                 c.walk.blocks * (c.block_points < CACHED_POINTS ? CACHED_BLOCK_LOOKUP_NS : BLOCK_LOOKUP_NS) * share;
+    c.folded_points = estimate_table_points(request.ranges, c.reach, true);
+    c.folded_ns = BUILD_NS_PER_POINT * c.folded_points * build_share + c.walk.n_loops * N_LOOP_LOOKUP_NS * share;
+    return c;
+}
+
 // Which table, if any, the search builds: the cheapest way through its estimated walk.
-// The walk's H loops are bounded by the product of the ranges of the rows outside H; a
-// search whose bound is small does without a table and without the estimate.
 void plan_table(const SearchRequest& request, const SearchOptions& options, Search& s, TableSlot& table)
 {
     // With a negative tolerance the early exits also depend on the lower bound, which the
     // table does not follow.
     if (options.table == BlockTable::never || !(s.lower <= s.upper))
         return;
-    // No room a block sees exceeds the window's top less the least mass of the rows
-    // outside the block.
-    double least_outside = -request.charge * ELECTRON_MASS;
-    double h_loop_bound = 1.0;
-    for (int level = 0; level < C_LEVEL + 2; ++level) {
-        const std::size_t x = row_index(SEARCH_NESTING[level]);
-        if (level < BLOCK_LEVEL)
-            least_outside += request.ranges[x].min * COMP_ELEMENTS[x].mass;
-        h_loop_bound *= request.ranges[x].max - request.ranges[x].min + 1.0;
-    }
-    const double reach = s.upper - least_outside + 1.0;
     const int threads = std::max(1, options.threads);
+    const WalkCosts c = weigh_walk(request, s.upper, threads, false);
     s.integer_rdb = rdb_fits_float(request);
     if (options.table == BlockTable::always) {
-        install_table(request, reach, true, threads, s, table);
+        install_table(request, c.reach, true, threads, s, table);
         return;
     }
-    if (h_loop_bound < 1048576.0)
+    if (!c.weighed || (c.walk_ns <= c.block_ns && c.walk_ns <= c.folded_ns))
         return;
-    const WalkSize walk = estimate_walk(request, s.upper);
-    // The walk and the lookups share the threads; the build, two at most.
-    const double share = 1.0 / threads, build_share = 1.0 / std::min(threads, 2);
-    const double walk_ns = walk.h_loops * H_LOOP_NS * share;
-    const double block_points = estimate_table_points(request.ranges, reach, false);
-    const double block_ns =
-        BUILD_NS_PER_POINT * block_points * build_share +
-        walk.blocks * (block_points < CACHED_POINTS ? CACHED_BLOCK_LOOKUP_NS : BLOCK_LOOKUP_NS) * share;
-    const double folded_ns = BUILD_NS_PER_POINT * estimate_table_points(request.ranges, reach, true) *
-                                 build_share +
-                             walk.n_loops * N_LOOP_LOOKUP_NS * share;
-    if (walk_ns <= block_ns && walk_ns <= folded_ns)
-        return;
-    install_table(request, reach, folded_ns < block_ns, threads, s, table);
+    install_table(request, c.reach, c.folded_ns < c.block_ns, threads, s, table);
 }
 
 }  // namespace masstools::detail

@@ -26,6 +26,24 @@ struct WalkSize {
 
 WalkSize estimate_walk(const SearchRequest& request, double upper);
 
+// Below this bound on its H loops a search is too small to weigh its tables.
+inline constexpr double SMALL_WALK = 1048576.0;
+
+// What a search costs on each way through it, in nanoseconds on the given threads.
+struct WalkCosts {
+    double reach = 0.0;         // no block of the search sees more room
+    double h_loop_bound = 1.0;  // the product of the ranges of the rows outside H
+    bool weighed = false;       // false: a small search, nothing below is set
+    WalkSize walk;
+    double walk_ns = 0.0;       // the walk alone (unweighed: its bound)
+    double block_points = 0.0;  // the table of the block alone
+    double block_ns = 0.0;
+    double folded_points = 0.0;  // the table with the N loop folded in
+    double folded_ns = 0.0;
+};
+
+WalkCosts weigh_walk(const SearchRequest& request, double upper, int threads, bool always_weigh);
+
 // Builds the table the search is cheapest with, if any, into table, and lets s read it.
 // The results are the same whichever is chosen.
 void plan_table(const SearchRequest& request, const SearchOptions& options, Search& s, TableSlot& table);

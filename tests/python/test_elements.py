@@ -99,3 +99,28 @@ def test_refusals_name_the_argument(call, message):
 def test_elements_and_ranges_exclude_each_other():
     with pytest.raises(TypeError):
         masstools.find_compositions(100.0, elements="C H", ranges={"C": 1})
+
+
+# Searches too large: the module refuses them with emfind's words, its own way to force them.
+TOO_LARGE = [
+    (["--elements=C H N O S P", "-m", "100000"], dict(mass=100000.0, elements="C H N O S P")),
+    (["-C0-400", "-H0-800", "-N0-100", "-O0-100", "-S0-20", "-P0-20", "-L0-20", "-B0-10", "-F0-20", "-m", "5000"],
+     dict(mass=5000.0, ranges={"C": (0, 400), "H": (0, 800), "N": (0, 100), "O": (0, 100), "S": (0, 20),
+                               "P": (0, 20), "Cl": (0, 20), "Br": (0, 10), "F": (0, 20)})),
+]
+
+
+@pytest.mark.parametrize("args, call", TOO_LARGE)
+def test_search_too_large_refused_as_emfind_refuses_it(program, args, call):
+    result = program("emfind-count", *args)
+    assert result.returncode == 1
+    words = result.stderr.split(": ", 2)[2].removesuffix(", or add --force.\n")
+    with pytest.raises(ValueError) as refused:
+        masstools.find_compositions(**call)
+    assert str(refused.value) == words + ", or pass force=True"
+
+
+def test_force_changes_nothing_on_a_small_search():
+    for call in (dict(mass=180.0634), dict(mass=180.0634, elements="C0-12 H0-30 N0-4 O0-6", ppm=5)):
+        plain, forced = masstools.find_compositions(**call), masstools.find_compositions(**call, force=True)
+        assert (forced.found, forced.evaluated, forced.candidates) == (plain.found, plain.evaluated, plain.candidates)

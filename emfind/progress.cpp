@@ -1,0 +1,71 @@
+#include "progress.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "number_text.h"
+
+namespace emfind {
+
+namespace {
+
+// Below this estimate the search ends before a line would help.
+constexpr double SHOWN_FROM_SECONDS = 2.0;
+constexpr auto UPDATE_EVERY = std::chrono::milliseconds(500);
+
+}  // namespace
+
+ProgressLine::ProgressLine(const Io& io, double measured, const masstools::SearchEstimate& estimate) : io_(io)
+{
+    if (estimate.seconds < SHOWN_FROM_SECONDS || isatty(fileno(io.err)) == 0)
+        return;
+    try {
+        thread_ = std::thread([this, measured, seconds = estimate.seconds] { run(measured, seconds); });
+    } catch (const std::system_error&) {
+        // No thread, no line: the search runs all the same.
+    }
+}
+
+ProgressLine::~ProgressLine()
+{
+    if (!thread_.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    if (width_ > 0)
+        std::fprintf(io_.err, "\r%s\r", std::string(width_, ' ').c_str());
+}
+
+void ProgressLine::run(double measured, double seconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::string mass = masstools::cli::shortest_text(measured);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, UPDATE_EVERY, [this] { return done_; })) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The estimate may be short of the truth: the line stays below 100 % until the end.
+        const int percent = static_cast<int>(std::min(99.0, 100.0 * elapsed / seconds));
+        char line[160];
+        const int n = std::snprintf(line, sizeof line, "\r%s: m/z %s: %d %% of the estimated %.0f s (%.0f s)",
+                                    io_.program, mass.c_str(), percent, seconds, elapsed);
+        if (n <= 0)
+            continue;
+        const std::size_t width = std::min(static_cast<std::size_t>(n), sizeof line - 1) - 1;
+        std::fputs(line, io_.err);
+        // A shorter line than the last leaves no characters of it behind.
+        if (width < width_)
+            std::fputs(std::string(width_ - width, ' ').c_str(), io_.err);
+        width_ = std::max(width, width_);
+        std::fflush(io_.err);
+    }
+}
+
+}  // namespace emfind

@@ -1,0 +1,155 @@
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "masstools/composition_search.h"
+#include "search/block_table.h"
+#include "search/size_estimate.h"
+#include "search/table_plan.h"
+
+namespace masstools {
+
+namespace detail {
+
+namespace {
+
+// Bins of the grid on which the compositions of a window are counted: enough to see the
+// density near the window, few enough to cost milliseconds.
+constexpr std::size_t WINDOW_BINS = 256;
+// Below this many compositions in all, they are not counted: the bound is small enough.
+constexpr double SMALL_BOUND = 1048576.0;
+
+}  // namespace
+
+double composition_bound(std::span<const GridLevel> levels)
+{
+    double bound = 1.0;
+    for (const GridLevel& l : levels)
+        bound *= static_cast<double>(l.hi - l.lo) + 1.0;
+    return bound;
+}
+
+double compositions_in_window(std::span<const GridLevel> levels, double lower, double upper)
+{
+    if (!(lower <= upper) || !(upper > 0.0))
+        return 0.0;
+    const double bound = composition_bound(levels);
+    if (bound < SMALL_BOUND)
+        return bound;
+    const double width = upper / static_cast<double>(WINDOW_BINS);
+    const std::size_t top = WINDOW_BINS + levels.size();  // rounding adds at most half a bin per level
+    std::vector<double> count(top + 1, 0.0), next(top + 1);
+    count[0] = 1.0;
+    // The bins a level's counts shift by, with how many counts land in each.
+    std::vector<std::pair<std::size_t, double>> shifts;
+    for (const GridLevel& l : levels) {
+        shifts.clear();
+        for (long long n = l.lo; n <= l.hi; ++n) {
+            const double at = std::round(static_cast<double>(n) * l.mass / width);
+            if (at > static_cast<double>(top))
+                break;
+            if (!shifts.empty() && shifts.back().first == static_cast<std::size_t>(at))
+                shifts.back().second += 1.0;
+            else
+                shifts.emplace_back(static_cast<std::size_t>(at), 1.0);
+        }
+        std::fill(next.begin(), next.end(), 0.0);
+        for (std::size_t b = 0; b <= top; ++b) {
+            if (count[b] == 0.0)
+                continue;
+            for (const auto& [k, times] : shifts) {
+                if (b + k > top)
+                    break;
+                next[b + k] += count[b] * times;
+            }
+        }
+        count.swap(next);
+    }
+    // The rounding spreads a mass over some bins: the density is read over them.
+    const double spread = static_cast<double>(levels.size()) / 2.0 + 1.0;
+    const double first = std::max(0.0, std::floor(lower / width) - spread);
+    const double last = std::min(static_cast<double>(top), std::ceil(upper / width) + spread);
+    double near = 0.0;
+    for (double b = first; b <= last; ++b)
+        near += count[static_cast<std::size_t>(b)];
+    return std::min(bound, near / ((last - first + 1.0) * width) * (upper - lower));
+}
+
+void name_drivers(std::span<const GridLevel> levels, SearchEstimate& estimate)
+{
+    double widest = 1.0;
+    for (const GridLevel& l : levels)
+        widest = std::max(widest, static_cast<double>(l.hi - l.lo) + 1.0);
+    // A level of r counts drives the size when r is on the scale of the widest (r * r at
+    // least its counts): those are the ranges worth narrowing.
+    for (const GridLevel& l : levels) {
+        const double counts = static_cast<double>(l.hi - l.lo) + 1.0;
+        if (counts > 1.0 && counts * counts >= widest) {
+            estimate.drivers.emplace_back(l.symbol);
+            estimate.default_ranges = estimate.default_ranges || l.default_range;
+        }
+    }
+}
+
+}  // namespace detail
+
+namespace {
+
+// Bytes of a table point of the block table: its entry, mass and index.
+constexpr double TABLE_POINT_BYTES = sizeof(detail::InnerBlock::Entry) + sizeof(double) + sizeof(std::uint32_t);
+
+}  // namespace
+
+SearchEstimate estimate_search(const SearchRequest& request)
+{
+    SearchEstimate e;
+    if (check_request(request) != SearchError::none)
+        return e;
+    const double lower = request.measured - request.tolerance_mmu * 0.001;
+    const double upper = request.measured + request.tolerance_mmu * 0.001;
+    const detail::WalkCosts c = detail::weigh_walk(request, upper, 1, false);
+    e.steps = c.weighed ? c.walk.h_loops : c.h_loop_bound;
+    e.seconds = c.walk_ns * 1e-9;
+    if (!c.weighed) {
+        // A walk of milliseconds at most, as every search of the default ranges: it hands
+        // over at most the H counts of the window per H loop, and names no row to narrow.
+        const double h_mass = COMP_ELEMENTS[row_index(CompRow::H)].mass;
+        e.candidates = c.h_loop_bound * ((upper - lower) / h_mass + 1.0);
+        return e;
+    }
+    const double top = upper + request.charge * ELECTRON_MASS;  // the most the rows' masses sum to
+    double least = 0.0;
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
+        least += request.ranges[i].min * COMP_ELEMENTS[i].mass;
+    if (!(top >= least))
+        return e;
+    // Each row's counts that fit under the window with the least of the others.
+    std::vector<detail::GridLevel> levels;
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        const ElementRange r = request.ranges[i];
+        const double mass = COMP_ELEMENTS[i].mass;
+        const double fit = std::floor((top - (least - r.min * mass)) / mass);
+        levels.push_back(detail::GridLevel{std::string(COMP_ELEMENTS[i].symbol), mass, r.min,
+                                           std::min<long long>(r.max, static_cast<long long>(fit))});
+    }
+    detail::name_drivers(levels, e);
+
+    double ns = c.walk_ns;
+    double points = 0.0;
+    // A table beyond its size limit is not built: the walk goes on without it.
+    if (c.block_points <= static_cast<double>(detail::MAX_BLOCK_ENTRIES) && c.block_ns < ns) {
+        ns = c.block_ns;
+        points = c.block_points;
+    }
+    if (c.folded_points <= static_cast<double>(detail::MAX_BLOCK_ENTRIES) && c.folded_ns < ns) {
+        ns = c.folded_ns;
+        points = c.folded_points;
+    }
+    e.seconds = ns * 1e-9;
+    e.bytes = points * TABLE_POINT_BYTES;
+    e.candidates = detail::compositions_in_window(levels, lower + request.charge * ELECTRON_MASS, top);
+    return e;
+}
+
+}  // namespace masstools
