@@ -412,11 +412,71 @@ std::optional<AlphabetAtoms> ion_atoms(std::span<const AlphabetEntry> alphabet, 
     return atoms;
 }
 
+namespace {
+
+// One expression for ion_mz and AlphabetIon::mz, so that both give the same bits.
+double mz_of(int multiplier, double added_less_removed, int charge, double neutral_mass)
+{
+    const double ion_mass = multiplier * neutral_mass + added_less_removed - charge * ELECTRON_MASS;
+    return charge == 0 ? ion_mass : ion_mass / std::abs(charge);
+}
+
+}  // namespace
+
 double ion_mz(const IonType& ion, double neutral_mass)
 {
-    const double ion_mass = ion.multiplier * neutral_mass + (atoms_mass(ion.added) - atoms_mass(ion.removed)) -
-                            ion.charge * ELECTRON_MASS;
-    return ion.charge == 0 ? ion_mass : ion_mass / std::abs(ion.charge);
+    return mz_of(ion.multiplier, atoms_mass(ion.added) - atoms_mass(ion.removed), ion.charge, neutral_mass);
+}
+
+AlphabetIon::AlphabetIon(std::span<const AlphabetEntry> alphabet, const IonType& ion)
+    : change_(alphabet.size(), 0),
+      multiplier_(ion.multiplier),
+      charge_(ion.charge),
+      added_less_removed_(atoms_mass(ion.added) - atoms_mass(ion.removed))
+{
+    // The elements of ion_atoms: the alphabet's, then those the ion adds beyond it.
+    std::vector<FormulaElement> others;
+    std::vector<std::int64_t> other_change;
+    for (std::size_t k = 0; k < ION_ELEMENTS.size(); ++k) {
+        const std::int64_t change = std::int64_t{ion.added[k]} - ion.removed[k];
+        if (change == 0)
+            continue;
+        const FormulaElement entry = ion_element_entry(k);
+        std::size_t at = 0;
+        while (at < alphabet.size() && !same_element(alphabet[at].element, entry))
+            ++at;
+        if (at < alphabet.size()) {
+            change_[at] += change;
+            continue;
+        }
+        std::size_t other = 0;
+        while (other < others.size() && !same_element(others[other], entry))
+            ++other;
+        if (other == others.size()) {
+            others.push_back(entry);
+            other_change.push_back(0);
+        }
+        other_change[other] += change;
+    }
+    for (const std::int64_t n : other_change)
+        others_formable_ = others_formable_ && n >= 0 && n <= INT32_MAX;
+}
+
+bool AlphabetIon::formable(std::span<const int> counts) const
+{
+    if (!others_formable_)
+        return false;
+    for (std::size_t i = 0; i < change_.size(); ++i) {
+        const std::int64_t n = std::int64_t{counts[i]} * multiplier_ + change_[i];
+        if (n < 0 || n > INT32_MAX)
+            return false;
+    }
+    return true;
+}
+
+double AlphabetIon::mz(double neutral_mass) const
+{
+    return mz_of(multiplier_, added_less_removed_, charge_, neutral_mass);
 }
 
 double neutral_mass_of(const IonType& ion, double mz)
