@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "core/text_scan.h"
 #include "masstools/element_tables.h"
@@ -381,38 +382,47 @@ FormulaElement ion_element_entry(std::size_t ion_element)
     return entry;
 }
 
-std::optional<AlphabetAtoms> ion_atoms(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
-                                       const IonType& ion)
+namespace {
+
+// What the ion adds less what it removes, per alphabet entry, then per element it adds
+// beyond the alphabet, in the order ion_atoms lists them.
+struct IonChange {
+    std::vector<std::int64_t> entries;
+    std::vector<FormulaElement> others;
+    std::vector<std::int64_t> of_others;
+};
+
+IonChange ion_change(std::span<const AlphabetEntry> alphabet, const IonType& ion)
 {
-    AlphabetAtoms atoms;
-    std::vector<std::int64_t> wide;
-    for (std::size_t i = 0; i < alphabet.size(); ++i) {
-        atoms.elements.push_back(alphabet[i]);
-        wide.push_back(std::int64_t{counts[i]} * ion.multiplier);
-    }
+    IonChange c{std::vector<std::int64_t>(alphabet.size(), 0), {}, {}};
     for (std::size_t k = 0; k < ION_ELEMENTS.size(); ++k) {
         const std::int64_t change = std::int64_t{ion.added[k]} - ion.removed[k];
         if (change == 0)
             continue;
         const FormulaElement entry = ion_element_entry(k);
         std::size_t at = 0;
-        while (at < atoms.elements.size() && !same_element(atoms.elements[at].element, entry))
+        while (at < alphabet.size() && !same_element(alphabet[at].element, entry))
             ++at;
-        if (at == atoms.elements.size()) {
-            atoms.elements.push_back(AlphabetEntry{entry, {0, 0}});
-            wide.push_back(0);
+        if (at < alphabet.size()) {
+            c.entries[at] += change;
+            continue;
         }
-        wide[at] += change;
+        at = 0;
+        while (at < c.others.size() && !same_element(c.others[at], entry))
+            ++at;
+        if (at == c.others.size()) {
+            c.others.push_back(entry);
+            c.of_others.push_back(0);
+        }
+        c.of_others[at] += change;
     }
-    for (const std::int64_t n : wide) {
-        if (n < 0 || n > INT32_MAX)
-            return std::nullopt;
-        atoms.counts.push_back(static_cast<int>(n));
-    }
-    return atoms;
+    return c;
 }
 
-namespace {
+bool fits_count(std::int64_t n)
+{
+    return n >= 0 && n <= INT32_MAX;
+}
 
 // One expression for ion_mz and AlphabetIon::mz, so that both give the same bits.
 double mz_of(int multiplier, double added_less_removed, int charge, double neutral_mass)
@@ -423,43 +433,41 @@ double mz_of(int multiplier, double added_less_removed, int charge, double neutr
 
 }  // namespace
 
+std::optional<AlphabetAtoms> ion_atoms(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
+                                       const IonType& ion)
+{
+    const IonChange change = ion_change(alphabet, ion);
+    AlphabetAtoms atoms;
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        const std::int64_t n = std::int64_t{counts[i]} * ion.multiplier + change.entries[i];
+        if (!fits_count(n))
+            return std::nullopt;
+        atoms.elements.push_back(alphabet[i]);
+        atoms.counts.push_back(static_cast<int>(n));
+    }
+    for (std::size_t i = 0; i < change.others.size(); ++i) {
+        if (!fits_count(change.of_others[i]))
+            return std::nullopt;
+        atoms.elements.push_back(AlphabetEntry{change.others[i], {0, 0}});
+        atoms.counts.push_back(static_cast<int>(change.of_others[i]));
+    }
+    return atoms;
+}
+
 double ion_mz(const IonType& ion, double neutral_mass)
 {
     return mz_of(ion.multiplier, atoms_mass(ion.added) - atoms_mass(ion.removed), ion.charge, neutral_mass);
 }
 
 AlphabetIon::AlphabetIon(std::span<const AlphabetEntry> alphabet, const IonType& ion)
-    : change_(alphabet.size(), 0),
-      multiplier_(ion.multiplier),
+    : multiplier_(ion.multiplier),
       charge_(ion.charge),
       added_less_removed_(atoms_mass(ion.added) - atoms_mass(ion.removed))
 {
-    // The elements of ion_atoms: the alphabet's, then those the ion adds beyond it.
-    std::vector<FormulaElement> others;
-    std::vector<std::int64_t> other_change;
-    for (std::size_t k = 0; k < ION_ELEMENTS.size(); ++k) {
-        const std::int64_t change = std::int64_t{ion.added[k]} - ion.removed[k];
-        if (change == 0)
-            continue;
-        const FormulaElement entry = ion_element_entry(k);
-        std::size_t at = 0;
-        while (at < alphabet.size() && !same_element(alphabet[at].element, entry))
-            ++at;
-        if (at < alphabet.size()) {
-            change_[at] += change;
-            continue;
-        }
-        std::size_t other = 0;
-        while (other < others.size() && !same_element(others[other], entry))
-            ++other;
-        if (other == others.size()) {
-            others.push_back(entry);
-            other_change.push_back(0);
-        }
-        other_change[other] += change;
-    }
-    for (const std::int64_t n : other_change)
-        others_formable_ = others_formable_ && n >= 0 && n <= INT32_MAX;
+    IonChange change = ion_change(alphabet, ion);
+    change_ = std::move(change.entries);
+    for (const std::int64_t n : change.of_others)
+        others_formable_ = others_formable_ && fits_count(n);
 }
 
 bool AlphabetIon::formable(std::span<const int> counts) const
@@ -467,8 +475,7 @@ bool AlphabetIon::formable(std::span<const int> counts) const
     if (!others_formable_)
         return false;
     for (std::size_t i = 0; i < change_.size(); ++i) {
-        const std::int64_t n = std::int64_t{counts[i]} * multiplier_ + change_[i];
-        if (n < 0 || n > INT32_MAX)
+        if (!fits_count(std::int64_t{counts[i]} * multiplier_ + change_[i]))
             return false;
     }
     return true;

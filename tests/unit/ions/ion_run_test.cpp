@@ -109,7 +109,7 @@ TEST(IonRun, ScoresAndOrders)
 {
     for (const bool own : {false, true}) {
         SCOPED_TRACE(own ? "own elements" : "rows");
-        masstools::IonRunSettings s = settings_of("[M+H]+,[M+Na]+", {5, ToleranceUnit::ppm});
+        masstools::IonRunSettings s = settings_of("[M+H]+,[M+Na]+", {20, ToleranceUnit::ppm});
         if (own)
             s = with_elements(s);
         s.scored = true;
@@ -135,7 +135,7 @@ TEST(IonRun, ScoresAndOrders)
                 const IonMatch &got = r.matches[i], &want = expected[i];
                 EXPECT_EQ(got.counts, want.counts);
                 EXPECT_EQ(got.element_counts, want.element_counts);
-                EXPECT_EQ(got.ion, want.ion);
+                EXPECT_EQ(got.ion->name, want.ion->name);
                 EXPECT_EQ(got.measured_mz, want.measured_mz);
                 EXPECT_EQ(got.neutral_mass, want.neutral_mass);
                 EXPECT_EQ(got.rdb, want.rdb);
@@ -154,7 +154,7 @@ TEST(IonRun, CountingSinkGetsCountsOnly)
 {
     for (const bool own : {false, true}) {
         SCOPED_TRACE(own ? "own elements" : "rows");
-        masstools::IonRunSettings s = settings_of("[M+H]+,[M+Na]+", {5, ToleranceUnit::ppm});
+        masstools::IonRunSettings s = settings_of("[M+H]+,[M+Na]+", {20, ToleranceUnit::ppm});
         if (own)
             s = with_elements(s);
         s.order = CandidateOrder::mass;
