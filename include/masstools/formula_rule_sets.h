@@ -123,6 +123,15 @@ private:
     };
     std::vector<Counted> counted_;
     std::vector<int> valence_;
+    // Per ratio rule and carbon count up to the alphabet's most, the part counts that pass:
+    // the quotient grows with the part, so they are an interval, found once with the rule's
+    // own arithmetic. Counts beyond the alphabet's ranges take the quotient itself.
+    struct PartBounds {
+        long long most_part;
+        std::vector<long long> least;  // by carbon count
+        std::vector<long long> most;
+    };
+    std::vector<PartBounds> bounds_;  // one per ratio rule, or none
 };
 
 }  // namespace masstools

@@ -121,4 +121,7 @@ enum class CandidateOrder {
 // Stable: candidates that tie keep their order.
 void order_matches(std::vector<IonMatch>& matches, CandidateOrder order);
 
+// What order_matches sorts a match by, ascending (NaN as the largest); 0 in the search order.
+double order_key(CandidateOrder order, const IonMatch& match);
+
 }  // namespace masstools

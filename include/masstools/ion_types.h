@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -184,6 +185,22 @@ struct AlphabetAtoms {
 };
 std::optional<AlphabetAtoms> ion_atoms(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
                                        const IonType& ion);
+
+// ion_atoms(alphabet, counts, ion).has_value() and ion_mz(ion, M), to the bit, with what
+// does not depend on the candidate worked out once: a search filters millions of them.
+class AlphabetIon {
+public:
+    AlphabetIon(std::span<const AlphabetEntry> alphabet, const IonType& ion);
+    bool formable(std::span<const int> counts) const;
+    double mz(double neutral_mass) const;
+
+private:
+    std::vector<std::int64_t> change_;  // added - removed, per alphabet entry
+    bool others_formable_ = true;       // the elements the ion adds that the alphabet lacks
+    int multiplier_ = 1;
+    int charge_ = 0;
+    double added_less_removed_ = 0.0;
+};
 
 // The alphabet entry an ION_ELEMENTS entry names: 13C, 15N and D as labels.
 FormulaElement ion_element_entry(std::size_t ion_element);

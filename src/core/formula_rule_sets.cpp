@@ -191,10 +191,61 @@ RuleTable rule_table(RuleSet set)
 RuleChecker::RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet)
     : alphabet_(alphabet), table_(rule_table(set)), slot_(rule_slots(alphabet, table_.labels_count))
 {
+    RuleCounts most{};
     for (std::size_t i = 0; i < alphabet.size(); ++i) {
         valence_.push_back(alphabet[i].element.valence);
-        if (slot_[i] >= 0)
+        if (slot_[i] >= 0) {
             counted_.push_back(Counted{i, static_cast<std::size_t>(slot_[i])});
+            most[static_cast<std::size_t>(slot_[i])] += std::max(alphabet[i].range.max, 0);
+        }
+    }
+    // A search checks millions of compositions: the quotients are worked out here instead,
+    // for the carbon counts the ranges allow.
+    constexpr long long MOST_TABULATED = 4096;
+    const long long carbon = most[at(E::C)];
+    if (carbon > MOST_TABULATED)
+        return;
+    for (const SetRatioRule& r : table_.ratios) {
+        PartBounds b{most[at(r.part)], {}, {}};
+        b.least.assign(static_cast<std::size_t>(carbon) + 1, 0);
+        b.most.assign(static_cast<std::size_t>(carbon) + 1, -1);
+        for (long long c = 1; c <= carbon; ++c) {
+            auto quotient_is = [&](long long part, bool above) {
+                if (table_.single_precision) {
+                    const float q = static_cast<float>(part) / static_cast<float>(c);
+                    return above ? q > static_cast<float>(r.high) : q < static_cast<float>(r.low);
+                }
+                const double q = static_cast<double>(part) / static_cast<double>(c);
+                return above ? q > r.high : q < r.low;
+            };
+            // The first part not below the low limit, then the first above the high one.
+            long long lo = 0, hi = b.most_part + 1;
+            while (lo < hi) {
+                const long long mid = lo + (hi - lo) / 2;
+                (quotient_is(mid, false) ? lo = mid + 1 : hi = mid);
+            }
+            const long long first_pass = lo;
+            hi = b.most_part + 1;
+            while (lo < hi) {
+                const long long mid = lo + (hi - lo) / 2;
+                (quotient_is(mid, true) ? hi = mid : lo = mid + 1);
+            }
+            const long long last_pass = lo - 1;
+            // Held to the rule itself at the ends, so that the interval is the rule's.
+            RuleCounts k{};
+            k[at(E::C)] = c;
+            auto passes = [&](long long part) {
+                k[at(r.part)] = part;
+                return !ratio_fails(r, k, table_.single_precision);
+            };
+            if (first_pass <= last_pass && !(passes(first_pass) && passes(last_pass))) {
+                bounds_.clear();
+                return;
+            }
+            b.least[static_cast<std::size_t>(c)] = first_pass;
+            b.most[static_cast<std::size_t>(c)] = last_pass;
+        }
+        bounds_.push_back(std::move(b));
     }
 }
 
@@ -210,9 +261,19 @@ std::string_view RuleChecker::first_failed(std::span<const int> counts) const
     RuleCounts c{};
     for (const Counted& k : counted_)
         c[k.slot] += counts[k.entry];
-    for (const SetRatioRule& r : table_.ratios)
-        if (ratio_fails(r, c, table_.single_precision))
+    const long long carbon = c[at(E::C)];
+    for (std::size_t i = 0; i < table_.ratios.size(); ++i) {
+        const SetRatioRule& r = table_.ratios[i];
+        const long long part = c[at(r.part)];
+        const bool fails = carbon > 0 && !bounds_.empty() &&
+                                   static_cast<std::size_t>(carbon) < bounds_[i].least.size() &&
+                                   part >= 0 && part <= bounds_[i].most_part && !(r.absent_passes && part == 0)
+                               ? part < bounds_[i].least[static_cast<std::size_t>(carbon)] ||
+                                     part > bounds_[i].most[static_cast<std::size_t>(carbon)]
+                               : ratio_fails(r, c, table_.single_precision);
+        if (fails)
             return r.name;
+    }
     for (const SetCountRule& r : table_.counts)
         if (count_fails(r, c))
             return r.name;

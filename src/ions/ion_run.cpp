@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 #include "masstools/fine_structure.h"
@@ -210,6 +211,59 @@ SearchSummary search_rows(const IonRunSettings& settings, const IonSearch& plan,
     return summary;
 }
 
+// Matches of a run of its own elements held for an order of their own: the numbers of
+// each and its counts in one array, not a vector per candidate (a wide search lists millions).
+class HeldMatches {
+public:
+    HeldMatches(std::size_t width, CandidateOrder order) : width_(width), order_(order) {}
+
+    // Bytes one held match takes, growth of the arrays included.
+    static double bytes_per_match(std::size_t width) { return 2.0 * static_cast<double>(sizeof(Record) + width * sizeof(int)); }
+
+    void add(const IonMatch& m)
+    {
+        records_.push_back(Record{m.ion, m.neutral_mass, m.mz, m.error_mmu, m.error_ppm, m.score,
+                                  order_key(order_, m), m.rdb});
+        counts_.insert(counts_.end(), m.element_counts.begin(), m.element_counts.end());
+    }
+
+    // In order_matches' order: ascending keys, ties as they came.
+    void hand_on(double measured_mz, IonRunSink& sink) const
+    {
+        std::vector<std::size_t> order(records_.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return records_[a].key < records_[b].key; });
+        IonMatch match;
+        match.measured_mz = measured_mz;
+        match.element_counts.resize(width_);
+        for (const std::size_t i : order) {
+            const Record& r = records_[i];
+            match.ion = r.ion;
+            match.neutral_mass = r.neutral_mass;
+            match.rdb = r.rdb;
+            match.mz = r.mz;
+            match.error_mmu = r.error_mmu;
+            match.error_ppm = r.error_ppm;
+            match.score = r.score;
+            std::copy_n(counts_.begin() + static_cast<std::ptrdiff_t>(i * width_), width_, match.element_counts.begin());
+            sink.candidate(match);
+        }
+    }
+
+private:
+    struct Record {
+        const IonType* ion;
+        double neutral_mass, mz, error_mmu, error_ppm, score, key;
+        float rdb;
+    };
+    std::size_t width_;
+    CandidateOrder order_;
+    std::vector<Record> records_;
+    std::vector<int> counts_;  // width_ per record
+};
+
 // Adds one search's estimate to its run's; held: the bytes each of its candidates takes
 // while the run holds it.
 void add_size(SearchEstimate& run, SearchEstimate one, double held)
@@ -260,7 +314,7 @@ SearchEstimate size_of_run(const IonRunSettings& settings, const std::vector<Ion
     if (!settings.elements.empty()) {
         const Alphabet alphabet = elements_alphabet(settings, plans);
         const double held =
-            kept * (listed_bytes(alphabet.size()) + (holding ? sizeof(IonMatch) + alphabet.size() * sizeof(int) : 0.0));
+            holding ? kept * HeldMatches::bytes_per_match(alphabet.size()) : 0.0;
         for (const IonSearch& plan : plans)
             add_size(size, estimate_formula_search(formula_request(settings, plan, alphabet)), held);
         // An element listed without a range has its range from the mass.
@@ -285,6 +339,55 @@ SearchEstimate size_of_run(const IonRunSettings& settings, const std::vector<Ion
     return size;
 }
 
+// One ion type's search over the run's elements: each candidate of find_formulas filtered
+// on its exact m/z as it comes, then counted only, handed on, or held.
+class ElementIonFilter final : public FormulaSink {
+public:
+    ElementIonFilter(const IonRunSettings& settings, const Alphabet& alphabet, const IonSearch& plan, IonRunSink& sink,
+                     HeldMatches* held)
+        : settings_(settings), alphabet_(alphabet), plan_(plan), ion_(alphabet, *plan.ion), sink_(sink),
+          listing_(sink.wants_candidates()), held_(held)
+    {
+        match_.ion = plan.ion;
+        match_.measured_mz = plan.measured_mz;
+    }
+
+    void candidate(const FormulaSearchRequest&, const FormulaCandidate& c) override
+    {
+        if (!ion_.formable(c.counts))
+            return;
+        const double mz = ion_.mz(c.mass);
+        if (!plan_.window.contains(mz))
+            return;
+        ++found;
+        if (!listing_)
+            return;
+        match_.neutral_mass = c.mass;
+        match_.rdb = static_cast<float>(c.rdb);
+        match_.mz = mz;
+        match_.error_mmu = deviation_mmu(plan_.measured_mz, mz);
+        match_.error_ppm = deviation_ppm(plan_.measured_mz, mz);
+        match_.element_counts.assign(c.counts.begin(), c.counts.end());
+        match_.score = score_of(alphabet_, c.counts, *plan_.ion, settings_, plan_.measured_mz);
+        if (held_)
+            held_->add(match_);
+        else
+            sink_.candidate(match_);
+    }
+
+    std::uint64_t found = 0;
+
+private:
+    const IonRunSettings& settings_;
+    const Alphabet& alphabet_;
+    const IonSearch& plan_;
+    const AlphabetIon ion_;
+    IonRunSink& sink_;
+    const bool listing_;
+    HeldMatches* held_;
+    IonMatch match_;  // reused: its counts keep their storage from one candidate to the next
+};
+
 // A run of the settings' own elements: one alphabet for the m/z, resolved for the largest
 // neutral mass of its ion types, each ion type's candidates filtered on their exact m/z.
 IonRunResult run_elements(const IonRunSettings& settings, double measured_mz, const std::vector<IonSearch>& plans,
@@ -301,35 +404,14 @@ IonRunResult run_elements(const IonRunSettings& settings, double measured_mz, co
         }
     }
     sink.begin_elements(measured_mz, alphabet);
-    const bool listing = sink.wants_candidates();
-    const bool holding = listing && settings.order != CandidateOrder::search;
-    std::vector<IonMatch> held;
+    const bool holding = sink.wants_candidates() && settings.order != CandidateOrder::search;
+    HeldMatches held(alphabet.size(), settings.order);
     for (std::size_t k = 0; k < plans.size(); ++k) {
-        const IonSearch& plan = plans[k];
-        const IonType& ion = *plan.ion;
         const Clock clock;
-        FormulaList list(alphabet.size());
-        const FormulaSearchResult r = find_formulas(requests[k], list);
+        ElementIonFilter filter(settings, alphabet, plans[k], sink, holding ? &held : nullptr);
+        const FormulaSearchResult r = find_formulas(requests[k], filter);
         SearchSummary summary;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::span<const int> counts = list.at(i);
-            if (!ion_atoms(alphabet, counts, ion))
-                continue;
-            const double mz = ion_mz(ion, list.masses[i]);
-            if (!plan.window.contains(mz))
-                continue;
-            ++summary.found;
-            if (!listing)
-                continue;
-            IonMatch match{{}, &ion, measured_mz, list.masses[i], static_cast<float>(list.rdbs[i]), mz,
-                           deviation_mmu(measured_mz, mz), deviation_ppm(measured_mz, mz), -1.0,
-                           std::vector<int>(counts.begin(), counts.end())};
-            match.score = score_of(alphabet, counts, ion, settings, measured_mz);
-            if (holding)
-                held.push_back(std::move(match));
-            else
-                sink.candidate(match);
-        }
+        summary.found = filter.found;
         summary.evaluated = r.evaluated;
         clock.stop(summary);
         result.summary.found += summary.found;
@@ -337,11 +419,8 @@ IonRunResult run_elements(const IonRunSettings& settings, double measured_mz, co
         result.summary.seconds += summary.seconds;
         result.summary.elapsed_ms += summary.elapsed_ms;
     }
-    if (holding) {
-        order_matches(held, settings.order);
-        for (const IonMatch& match : held)
-            sink.candidate(match);
-    }
+    if (holding)
+        held.hand_on(measured_mz, sink);
     sink.end(result.summary);
     return result;
 }
@@ -519,7 +598,6 @@ ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettin
     ExplainRunResult result;
     SearchRequest base;
     std::vector<IonSearch> plans;
-    double heaviest = 0.0;
     for (const IonType& ion : settings.ions) {
         const IonSearchPlan plan = plan_ion_search(base, ion, measured_mz, settings.tolerance);
         if (plan.error != WindowError::none) {
@@ -527,10 +605,8 @@ ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettin
             return result;
         }
         plans.push_back(plan.search);
-        heaviest = std::fmax(heaviest, plan.search.neutral.measured + plan.search.neutral.tolerance_mmu / 1000);
     }
-    Alphabet alphabet = resolve_element_list(settings.elements, heaviest);
-    apply_valences(alphabet, settings.valences);
+    const Alphabet alphabet = elements_alphabet(settings, plans);
     // The mass as find_formulas sums it, so that a listed formula's numbers agree.
     double neutral = 0.0;
     for (std::size_t i = 0; i < alphabet.size(); ++i)

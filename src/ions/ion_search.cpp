@@ -82,27 +82,26 @@ void IonMatchCollector::candidate(const IonSearch& search, const IonCandidate& c
                                c.error_ppm, -1.0});
 }
 
-void order_matches(std::vector<IonMatch>& matches, CandidateOrder order)
+double order_key(CandidateOrder order, const IonMatch& match)
 {
     // NaN sorts as the largest value, so that every key is a strict weak order.
     auto key = [](double x) { return std::isnan(x) ? HUGE_VAL : x; };
     switch (order) {
-    case CandidateOrder::search:
-        return;
-    case CandidateOrder::score:
-        std::stable_sort(matches.begin(), matches.end(),
-                         [&](const IonMatch& a, const IonMatch& b) { return key(-a.score) < key(-b.score); });
-        return;
-    case CandidateOrder::error:
-        std::stable_sort(matches.begin(), matches.end(), [&](const IonMatch& a, const IonMatch& b) {
-            return key(std::fabs(a.error_ppm)) < key(std::fabs(b.error_ppm));
-        });
-        return;
-    case CandidateOrder::mass:
-        std::stable_sort(matches.begin(), matches.end(),
-                         [&](const IonMatch& a, const IonMatch& b) { return key(a.mz) < key(b.mz); });
-        return;
+    case CandidateOrder::score: return key(-match.score);
+    case CandidateOrder::error: return key(std::fabs(match.error_ppm));
+    case CandidateOrder::mass: return key(match.mz);
+    case CandidateOrder::search: break;
     }
+    return 0.0;
+}
+
+void order_matches(std::vector<IonMatch>& matches, CandidateOrder order)
+{
+    if (order == CandidateOrder::search)
+        return;
+    std::stable_sort(matches.begin(), matches.end(), [&](const IonMatch& a, const IonMatch& b) {
+        return order_key(order, a) < order_key(order, b);
+    });
 }
 
 }  // namespace masstools

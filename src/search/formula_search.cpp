@@ -64,18 +64,40 @@ struct Table {
     double low = 0.0;
     double per_mass = 0.0;  // cells per u
 
-    std::size_t first_at_or_above(double m) const
+    // The cell whose first entry a lookup of m starts from: one cell back, so that rounding
+    // in the cell's number never skips an entry.
+    std::size_t start_cell(double m) const
     {
         if (!(m > low) || mass.empty())
             return 0;  // an empty table has a single, empty cell
-        // One cell back, so that rounding in the cell's number never skips an entry.
         const std::size_t cells = first.size() - 1;
         const double cell = (m - low) * per_mass;
-        std::size_t c = cell >= static_cast<double>(cells) ? cells - 1 : static_cast<std::size_t>(cell);
-        std::size_t at = first[c > 0 ? c - 1 : 0];
+        const std::size_t c = cell >= static_cast<double>(cells) ? cells - 1 : static_cast<std::size_t>(cell);
+        return c > 0 ? c - 1 : 0;
+    }
+
+    std::size_t first_at_or_above(double m) const
+    {
+        // Masses crowd near whole numbers, so a cell may hold many entries: a binary search
+        // up to the start of the cell after next, then a scan where rounding put m beyond it.
+        const std::size_t c = start_cell(m);
+        const std::size_t end = first[std::min(c + 3, first.size() - 1)];
+        std::size_t at = static_cast<std::size_t>(
+            std::lower_bound(mass.begin() + first[c], mass.begin() + static_cast<std::ptrdiff_t>(end), m) -
+            mass.begin());
         while (at < mass.size() && mass[at] < m)
             ++at;
         return at;
+    }
+
+    // A lookup of a large table misses the cache twice (the index, then the masses); the
+    // walk asks for both a few lookups ahead, the masses once the index has arrived.
+    void prefetch_index(double m) const { __builtin_prefetch(&first[start_cell(m)]); }
+    void prefetch_masses(double m) const
+    {
+        const std::size_t at = first[start_cell(m)];
+        if (at < mass.size())
+            __builtin_prefetch(&mass[at]);
     }
 };
 
@@ -169,7 +191,15 @@ struct Walk {
         if (d + 1 == outer.size() && !inner.empty()) {
             // The last outer loop looks up the table itself: most lookups find nothing, and
             // a call less per lookup shows.
+            const double from = request.lower - base - margin;
+            auto table_of = [&](long long n) -> const Table& {
+                return tables[by_parity ? static_cast<std::size_t>((twice + n * step) & 1) : 0];
+            };
             for (long long n = lo; n <= hi; ++n) {
+                if (n + 2 <= hi)
+                    table_of(n + 2).prefetch_index(from - static_cast<double>(n + 2) * l.mass);
+                if (n + 1 <= hi)
+                    table_of(n + 1).prefetch_masses(from - static_cast<double>(n + 1) * l.mass);
                 counts[l.entry] = static_cast<int>(n);
                 settle_from_table(base + static_cast<double>(n) * l.mass, twice + n * step);
             }

@@ -195,6 +195,42 @@ TEST(SeniorRules, HandWorked)
     EXPECT_EQ(failure(RuleSet::classic, "C2 H5"), "");
 }
 
+// A checker tabulates each ratio rule over its alphabet's ranges; the same alphabet with
+// no room (every range 0-0) takes the quotient itself. Both name the same rule for every
+// pair of carbon and one other element, and for random compositions.
+TEST(RuleChecker, TabulatedRatiosAgreeWithTheQuotient)
+{
+    const masstools::Alphabet wide = masstools::resolve_element_list(
+        masstools::parse_element_list("C0-60 [13C]0-3 H0-130 N0-30 O0-40 F0-30 Cl0-12 Br0-8 Si0-10 P0-8 S0-10").elements,
+        0.0);
+    masstools::Alphabet bare = wide;
+    for (masstools::AlphabetEntry& e : bare)
+        e.range = {0, 0};
+    std::mt19937 rng(7);
+    for (const RuleSet set : {RuleSet::classic, RuleSet::senior, RuleSet::golden, RuleSet::golden_extended}) {
+        SCOPED_TRACE(static_cast<int>(set));
+        const masstools::RuleChecker fast(set, wide), plain(set, bare);
+        std::vector<int> counts(wide.size(), 0);
+        int failed = 0;
+        for (std::size_t i = 1; i < wide.size(); ++i)
+            for (int c = 0; c <= wide[0].range.max; ++c)
+                for (int n = 0; n <= wide[i].range.max; ++n) {
+                    counts.assign(wide.size(), 0);
+                    counts[0] = c;
+                    counts[i] = n;
+                    const std::string_view rule = fast.first_failed(counts);
+                    ASSERT_EQ(rule, plain.first_failed(counts)) << "entry " << i << " count " << n << " C" << c;
+                    failed += !rule.empty();
+                }
+        EXPECT_GT(failed, 1000);
+        for (int trial = 0; trial < 50000; ++trial) {
+            for (std::size_t i = 0; i < wide.size(); ++i)
+                counts[i] = rng() % 2 == 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(wide[i].range.max + 1));
+            ASSERT_EQ(fast.first_failed(counts), plain.first_failed(counts)) << trial;
+        }
+    }
+}
+
 TEST(Rdb, Modes)
 {
     const struct {

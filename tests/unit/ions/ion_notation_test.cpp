@@ -4,7 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "masstools/formula_alphabet.h"
 #include "masstools/ion_types.h"
 
 namespace {
@@ -105,6 +107,48 @@ TEST(IonNotation, CountsOfEachElement)
     // Other spellings of the same charge and label.
     EXPECT_EQ(parse_ion_type("[M+2H]++").ion.charge, 2);
     EXPECT_EQ(parse_ion_type("[M+[2H]]+").ion.added, parse_ion_type("[M+D]+").ion.added);
+}
+
+// The per-search filter agrees with ion_atoms and ion_mz on every small composition, for
+// ions that add or remove atoms inside and outside the alphabet.
+TEST(AlphabetIon, AgreesWithIonAtomsAndIonMz)
+{
+    const struct {
+        const char* elements;
+        const char* ion;
+        int formable;  // of the 4^n compositions with counts 0 to 3
+    } cases[] = {
+        {"C H N O", "[M-H2O+H]+", 3 * 3 * 4 * 4},  // H and O at least 1
+        {"C H N O", "[2M+H]+", 4 * 4 * 4 * 4},
+        {"C [13C] D S", "[M+H]+", 4 * 4 * 4 * 4},  // adds an element the alphabet lacks
+        {"C [13C] D S", "[M-H]-", 0},              // removes one it lacks
+        {"C H Na K", "[M+K-2H]-", 4 * 2 * 4 * 4},  // H at least 2
+        {"C H O D Na", "[3M+2Na+[13C]2D-CH3COOH-2H]--", 3 * 2 * 3 * 4 * 4},  // 3 C >= 2, 3 H >= 6, 3 O >= 2
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.elements) + " " + c.ion);
+        const masstools::ElementListResult list = masstools::parse_element_list(c.elements);
+        ASSERT_EQ(list.error, masstools::ElementListError::none);
+        const masstools::Alphabet alphabet = masstools::resolve_element_list(list.elements, 0.0);
+        const IonType ion = parse_ion_type(c.ion).ion;
+        const masstools::AlphabetIon fast(alphabet, ion);
+        std::vector<int> counts(alphabet.size(), 0);
+        int formable = 0, total = 0;
+        for (bool done = false; !done; ++total) {
+            double mass = 0.0;
+            for (std::size_t i = 0; i < alphabet.size(); ++i)
+                mass += counts[i] * alphabet[i].element.mass;
+            const bool expected = masstools::ion_atoms(alphabet, counts, ion).has_value();
+            EXPECT_EQ(fast.formable(counts), expected) << ::testing::PrintToString(counts);
+            formable += expected;
+            EXPECT_EQ(fast.mz(mass), masstools::ion_mz(ion, mass));
+            done = true;
+            for (std::size_t i = 0; i < counts.size() && done; ++i)
+                done = (counts[i] = (counts[i] + 1) % 4) == 0;
+        }
+        EXPECT_EQ(formable, c.formable);
+        EXPECT_EQ(total, 1 << (2 * alphabet.size()));
+    }
 }
 
 TEST(IonNotation, Errors)

@@ -20,6 +20,11 @@ using masstools::ToleranceUnit;
 
 struct Recorder final : masstools::IonRunSink {
     void begin(double mz) override { begun.push_back(mz); }
+    void begin_elements(double mz, const masstools::Alphabet& alphabet) override
+    {
+        searched = alphabet;
+        begin(mz);
+    }
     void candidate(const IonMatch& m) override { matches.push_back(m); }
     bool wants_candidates() const override { return wants; }
     void end(const masstools::SearchSummary& s) override
@@ -29,6 +34,7 @@ struct Recorder final : masstools::IonRunSink {
     }
     bool wants = true;
     std::vector<double> begun;
+    masstools::Alphabet searched;
     std::vector<IonMatch> matches;
     masstools::SearchSummary summary;
     int ended = 0;
@@ -90,45 +96,78 @@ TEST(IonRun, SearchOrderIsTheSearchesInTurn)
     }
 }
 
-// Scored and ordered: the same candidates, each with its pattern score, in order.
+// The run's own elements in place of the rows: the searches' alphabet.
+masstools::IonRunSettings with_elements(masstools::IonRunSettings s)
+{
+    s.elements = masstools::parse_element_list("C0-14 H0-30 N0-4 O0-6 S0-2 Na0-1 [13C]0-1").elements;
+    return s;
+}
+
+// Scored and ordered: the same candidates, each with its pattern score, in order; on the
+// rows and on the run's own elements, whose held candidates keep every field.
 TEST(IonRun, ScoresAndOrders)
 {
-    masstools::IonRunSettings s = settings_of("[M+H]+,[M+Na]+", {5, ToleranceUnit::ppm});
-    s.scored = true;
-    s.pattern = masstools::parse_pattern_list("M+1:7.1,M+2:1.3").peaks;
-    Recorder plain;
-    masstools::IonRunSettings unscored = s;
-    unscored.scored = false;
-    masstools::run_ion_search(unscored, 181.0707, plain);
-    for (const CandidateOrder order : {CandidateOrder::search, CandidateOrder::score, CandidateOrder::error,
-                                       CandidateOrder::mass}) {
-        s.order = order;
-        Recorder r;
-        masstools::run_ion_search(s, 181.0707, r);
-        ASSERT_EQ(r.matches.size(), plain.matches.size());
-        std::vector<IonMatch> expected = plain.matches;
-        for (IonMatch& m : expected)
-            m.score = masstools::pattern_score(m.counts, *m.ion, s.pattern).score;
-        masstools::order_matches(expected, order);
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(r.matches[i].counts, expected[i].counts) << static_cast<int>(order) << " at " << i;
-            EXPECT_EQ(r.matches[i].score, expected[i].score);
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own elements" : "rows");
+        masstools::IonRunSettings s = settings_of("[M+H]+,[M+Na]+", {20, ToleranceUnit::ppm});
+        if (own)
+            s = with_elements(s);
+        s.scored = true;
+        s.pattern = masstools::parse_pattern_list("M+1:7.1,M+2:1.3").peaks;
+        Recorder plain;
+        masstools::IonRunSettings unscored = s;
+        unscored.scored = false;
+        masstools::run_ion_search(unscored, 181.0707, plain);
+        EXPECT_GT(plain.matches.size(), 3u);
+        for (const CandidateOrder order : {CandidateOrder::search, CandidateOrder::score, CandidateOrder::error,
+                                           CandidateOrder::mass}) {
+            s.order = order;
+            Recorder r;
+            masstools::run_ion_search(s, 181.0707, r);
+            ASSERT_EQ(r.matches.size(), plain.matches.size());
+            std::vector<IonMatch> expected = plain.matches;
+            for (IonMatch& m : expected)
+                m.score = own ? masstools::pattern_score(plain.searched, m.element_counts, *m.ion, s.pattern).score
+                              : masstools::pattern_score(m.counts, *m.ion, s.pattern).score;
+            masstools::order_matches(expected, order);
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                SCOPED_TRACE(::testing::Message() << static_cast<int>(order) << " at " << i);
+                const IonMatch &got = r.matches[i], &want = expected[i];
+                EXPECT_EQ(got.counts, want.counts);
+                EXPECT_EQ(got.element_counts, want.element_counts);
+                EXPECT_EQ(got.ion->name, want.ion->name);
+                EXPECT_EQ(got.measured_mz, want.measured_mz);
+                EXPECT_EQ(got.neutral_mass, want.neutral_mass);
+                EXPECT_EQ(got.rdb, want.rdb);
+                EXPECT_EQ(got.mz, want.mz);
+                EXPECT_EQ(got.error_mmu, want.error_mmu);
+                EXPECT_EQ(got.error_ppm, want.error_ppm);
+                EXPECT_EQ(got.score, want.score);
+            }
         }
     }
 }
 
-// A sink that only counts gets the counts and no candidate.
+// A sink that only counts gets the counts and no candidate, on the rows and on the run's
+// own elements.
 TEST(IonRun, CountingSinkGetsCountsOnly)
 {
-    masstools::IonRunSettings s = settings_of("[M+H]+,[M+Na]+", {5, ToleranceUnit::ppm});
-    s.order = CandidateOrder::mass;
-    Recorder listing, counting;
-    counting.wants = false;
-    masstools::run_ion_search(s, 181.0707, listing);
-    masstools::run_ion_search(s, 181.0707, counting);
-    EXPECT_TRUE(counting.matches.empty());
-    EXPECT_EQ(counting.summary.found, listing.summary.found);
-    EXPECT_EQ(counting.summary.evaluated, listing.summary.evaluated);
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own elements" : "rows");
+        masstools::IonRunSettings s = settings_of("[M+H]+,[M+Na]+", {20, ToleranceUnit::ppm});
+        if (own)
+            s = with_elements(s);
+        s.order = CandidateOrder::mass;
+        Recorder listing, counting;
+        counting.wants = false;
+        masstools::run_ion_search(s, 181.0707, listing);
+        masstools::run_ion_search(s, 181.0707, counting);
+        EXPECT_TRUE(counting.matches.empty());
+        EXPECT_GT(listing.matches.size(), 3u);
+        EXPECT_EQ(counting.summary.found, listing.matches.size());
+        EXPECT_EQ(counting.summary.found, listing.summary.found);
+        EXPECT_EQ(counting.summary.evaluated, listing.summary.evaluated);
+    }
 }
 
 // A refused m/z reaches the sink not at all, and says why.
