@@ -1,13 +1,22 @@
 #include "float_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+// libstdc++ defines the macro once it has the floating-point overloads; libc++ 14 has
+// only the integer ones.
+#if defined(__cpp_lib_to_chars) && !defined(__EMSCRIPTEN__)
+#define MASSTOOLS_FLOAT_TO_CHARS 1
+#endif
+
 namespace masstools::cli {
+
+namespace detail {
 
 namespace {
 
@@ -88,12 +97,30 @@ char* shortest(char* text, char* end, T value)
 
 }  // namespace
 
-char* shortest_chars(char* text, char* end, double value) { return shortest(text, end, value); }
-char* shortest_chars(char* text, char* end, float value) { return shortest(text, end, value); }
+char* fmt_shortest_chars(char* text, char* end, double value) { return shortest(text, end, value); }
+char* fmt_shortest_chars(char* text, char* end, float value) { return shortest(text, end, value); }
 
-char* fixed_chars(char* text, char* end, double value, int precision)
+char* fmt_fixed_chars(char* text, char* end, double value, int precision)
 {
     return fmt::format_to_n(text, static_cast<std::size_t>(end - text), "{:.{}f}", value, precision).out;
 }
+
+}  // namespace detail
+
+#if MASSTOOLS_FLOAT_TO_CHARS
+char* shortest_chars(char* text, char* end, double value) { return std::to_chars(text, end, value).ptr; }
+char* shortest_chars(char* text, char* end, float value) { return std::to_chars(text, end, value).ptr; }
+char* fixed_chars(char* text, char* end, double value, int precision)
+{
+    return std::to_chars(text, end, value, std::chars_format::fixed, precision).ptr;
+}
+#else
+char* shortest_chars(char* text, char* end, double value) { return detail::fmt_shortest_chars(text, end, value); }
+char* shortest_chars(char* text, char* end, float value) { return detail::fmt_shortest_chars(text, end, value); }
+char* fixed_chars(char* text, char* end, double value, int precision)
+{
+    return detail::fmt_fixed_chars(text, end, value, precision);
+}
+#endif
 
 }  // namespace masstools::cli

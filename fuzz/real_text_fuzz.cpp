@@ -1,4 +1,4 @@
-// The programs' number text against the standard library's: the bytes read as
+// The WebAssembly build's number text against the standard library's: the bytes read as
 // text must stop and read as std::from_chars does, and read as a double or a float must
 // print as std::to_chars prints them.
 #include <charconv>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         double value;
         std::memcpy(&value, data, sizeof value);
         const std::string a(native, std::to_chars(native, native + sizeof native, value).ptr);
-        const std::string b(fallback, masstools::cli::shortest_chars(fallback, fallback + sizeof fallback, value));
+        const std::string b(fallback, masstools::cli::detail::fmt_shortest_chars(fallback, fallback + sizeof fallback, value));
         if (value == value && a != b)
             __builtin_trap();
     }
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         float value;
         std::memcpy(&value, data, sizeof value);
         const std::string a(native, std::to_chars(native, native + sizeof native, value).ptr);
-        const std::string b(fallback, masstools::cli::shortest_chars(fallback, fallback + sizeof fallback, value));
+        const std::string b(fallback, masstools::cli::detail::fmt_shortest_chars(fallback, fallback + sizeof fallback, value));
         if (value == value && a != b)
             __builtin_trap();
     }
