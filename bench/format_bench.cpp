@@ -1,13 +1,18 @@
 // The cost of each report format: the same searches printed to /dev/null as the text report,
-// TSV and JSON Lines, and the JSON escaping of a label by the JSON library alone.
+// TSV and JSON Lines, the JSON escaping of a label by the JSON library alone, and one number's
+// text by std::to_chars and by fmt (what the WebAssembly build writes with).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "report/report.h"
 #include "data_text.h"
+#include "float_text.h"
 #include "masstools/composition_search.h"
 #include "reference_search.h"
 
@@ -65,5 +70,44 @@ BENCHMARK_CAPTURE(report, tsv_wide, Format::tsv, 300.0, WIDE)->Unit(benchmark::k
 BENCHMARK_CAPTURE(report, json_wide, Format::json, 300.0, WIDE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(report, csv_wide, Format::csv, 300.0, WIDE)->Unit(benchmark::kMillisecond);
 BENCHMARK(label_escape);
+
+namespace {
+
+// Masses as the reports print them, each written in turn.
+void number_text(benchmark::State& state, char* (*write)(char*, char*, double))
+{
+    std::mt19937_64 random(1);
+    std::vector<double> masses(4096);
+    for (double& mass : masses)
+        mass = std::ldexp(static_cast<double>(random() >> 11), -53) * 600.0;
+    char text[48];
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(write(text, text + sizeof text, masses[i++ % masses.size()]));
+}
+
+char* shortest_by_to_chars(char* text, char* end, double value)
+{
+    return masstools::cli::shortest_chars(text, end, value);
+}
+char* shortest_by_fmt(char* text, char* end, double value)
+{
+    return masstools::cli::detail::fmt_shortest_chars(text, end, value);
+}
+char* fixed_by_to_chars(char* text, char* end, double value)
+{
+    return masstools::cli::fixed_chars(text, end, value, 4);
+}
+char* fixed_by_fmt(char* text, char* end, double value)
+{
+    return masstools::cli::detail::fmt_fixed_chars(text, end, value, 4);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(number_text, shortest_to_chars, shortest_by_to_chars);
+BENCHMARK_CAPTURE(number_text, shortest_fmt, shortest_by_fmt);
+BENCHMARK_CAPTURE(number_text, fixed4_to_chars, fixed_by_to_chars);
+BENCHMARK_CAPTURE(number_text, fixed4_fmt, fixed_by_fmt);
 
 BENCHMARK_MAIN();

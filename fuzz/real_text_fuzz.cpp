@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double want = 0.0;
     double got = 0.0;
     const auto expected = std::from_chars(first, first + size, want, std::chars_format::general);
-    const auto actual = masstools::detail::fallback_real_from_chars(first, first + size, got);
+    const auto actual = masstools::detail::real_from_chars(first, first + size, got);
     if (expected.ptr != actual.ptr || expected.ec != actual.ec ||
         (expected.ec == std::errc() && std::memcmp(&want, &got, sizeof want) != 0 && want == want))
         __builtin_trap();
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         double value;
         std::memcpy(&value, data, sizeof value);
         const std::string a(native, std::to_chars(native, native + sizeof native, value).ptr);
-        const std::string b(fallback, masstools::cli::detail::fallback_shortest_chars(fallback, fallback + sizeof fallback, value));
+        const std::string b(fallback, masstools::cli::detail::fmt_shortest_chars(fallback, fallback + sizeof fallback, value));
         if (value == value && a != b)
             __builtin_trap();
     }
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         float value;
         std::memcpy(&value, data, sizeof value);
         const std::string a(native, std::to_chars(native, native + sizeof native, value).ptr);
-        const std::string b(fallback, masstools::cli::detail::fallback_shortest_chars(fallback, fallback + sizeof fallback, value));
+        const std::string b(fallback, masstools::cli::detail::fmt_shortest_chars(fallback, fallback + sizeof fallback, value));
         if (value == value && a != b)
             __builtin_trap();
     }

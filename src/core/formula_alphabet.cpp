@@ -136,9 +136,13 @@ std::string element_text(const FormulaElement& element)
         return std::string(builtin_symbol(element.atomic_number));
     if (element.atomic_number == 1 && element.mass_number == 2)
         return "D";
-    std::string text = "[" + std::to_string(element.mass_number);
+    // Appended piece by piece: "[" + std::to_string(...) makes g++ 12 warn of an overlap
+    // (-Wrestrict) that cannot happen.
+    std::string text = "[";
+    text += std::to_string(element.mass_number);
     text += builtin_symbol(element.atomic_number);
-    return text + "]";
+    text += ']';
+    return text;
 }
 
 bool same_element(const FormulaElement& a, const FormulaElement& b)

@@ -1,6 +1,6 @@
-// The fallback that writes floating-point text without std::to_chars's floating-point
-// overloads (the WebAssembly build) must give the same characters as std::to_chars does
-// natively, on any value: random bit patterns reach subnormals, huge and tiny values.
+// The floating-point text written through fmt where std::to_chars has no floating-point
+// overloads (the WebAssembly build) must be the characters std::to_chars writes natively, on
+// any value: random bit patterns reach subnormals, huge and tiny values.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,8 +15,8 @@
 
 namespace {
 
-using masstools::cli::detail::fallback_fixed_chars;
-using masstools::cli::detail::fallback_shortest_chars;
+using masstools::cli::detail::fmt_fixed_chars;
+using masstools::cli::detail::fmt_shortest_chars;
 
 template <typename T>
 std::string native(T value)
@@ -29,7 +29,7 @@ template <typename T>
 std::string fallback(T value)
 {
     char text[64];
-    return std::string(text, fallback_shortest_chars(text, text + sizeof text, value));
+    return std::string(text, fmt_shortest_chars(text, text + sizeof text, value));
 }
 
 std::string native_fixed(double value, int precision)
@@ -41,7 +41,7 @@ std::string native_fixed(double value, int precision)
 std::string fallback_fixed(double value, int precision)
 {
     char text[400];
-    return std::string(text, fallback_fixed_chars(text, text + sizeof text, value, precision));
+    return std::string(text, fmt_fixed_chars(text, text + sizeof text, value, precision));
 }
 
 TEST(FloatText, ChosenValuesMatchToChars)

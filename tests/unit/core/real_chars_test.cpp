@@ -1,5 +1,5 @@
-// The reading of real numbers used where std::from_chars has no double overload (the
-// WebAssembly build) must stop where std::from_chars stops and give the same value and error.
+// The reading of real numbers every build uses (the WebAssembly build has no floating-point
+// std::from_chars) must stop where std::from_chars stops and give the same value and error.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -19,7 +19,7 @@ void expect_same(const std::string& text)
     const char* first = text.data();
     const char* last = first + text.size();
     const auto expected = std::from_chars(first, last, want, std::chars_format::general);
-    const auto actual = masstools::detail::fallback_real_from_chars(first, last, got);
+    const auto actual = masstools::detail::real_from_chars(first, last, got);
     EXPECT_EQ(actual.ec, expected.ec) << text;
     EXPECT_EQ(actual.ptr - first, expected.ptr - first) << text;
     if (expected.ec == std::errc()) {
