@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "ion_formula.h"
-#include "masstools/fine_structure.h"
+#include "masstools/ion_pattern.h"
 
 // The input: the ion type, a line feed, the formula.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

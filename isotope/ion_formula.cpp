@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "masstools/fine_structure.h"
+#include "masstools/ion_pattern.h"
 
 namespace isotope {
 

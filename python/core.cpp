@@ -19,6 +19,7 @@
 #include "masstools/formula_alphabet.h"
 #include "masstools/formula_rule_sets.h"
 #include "masstools/formula_text.h"
+#include "masstools/ion_pattern.h"
 #include "masstools/ion_run.h"
 #include "masstools/ion_search.h"
 #include "masstools/ion_types.h"

@@ -7,7 +7,6 @@
 
 #include "core/text_scan.h"
 #include "masstools/element_tables.h"
-#include "masstools/messages.h"
 
 namespace masstools {
 
@@ -153,10 +152,6 @@ IonType molecule_ion(int charge)
     return ion;
 }
 
-std::string_view ion_error_text(IonError error)
-{
-    return error_text(error);
-}
 
 AtomsResult parse_atoms(std::string_view text)
 {
