@@ -19,17 +19,10 @@ using detail::is_blank;
 using detail::trimmed;
 
 
-// Digits from pos on, saturating well above every limit so that a long run cannot
-// overflow. False, with value left as it was, when there is no digit.
+// Digits from pos on; a long run stops growing well above every limit of the notation.
 bool read_number(std::string_view text, std::size_t& pos, long long& value)
 {
-    if (pos >= text.size() || !is_digit(text[pos]))
-        return false;
-    value = 0;
-    for (; pos < text.size() && is_digit(text[pos]); ++pos)
-        if (value < 1'000'000'000'000LL)
-            value = value * 10 + (text[pos] - '0');
-    return true;
+    return detail::read_digits(text, pos, value, 999'999'999'999LL);
 }
 
 IonParseError fault(IonError error, std::size_t position)

@@ -78,9 +78,7 @@ PatternListResult parse_pattern_list(std::string_view text)
         const std::size_t value_at = start + colon + 1;
         const std::string_view value_text = trimmed(item.substr(colon + 1), value_offset);
         double value = 0.0;
-        const auto [rest, ec] = detail::real_from_chars(value_text.data(), value_text.data() + value_text.size(), value);
-        if (ec != std::errc() || rest != value_text.data() + value_text.size() || !std::isfinite(value) ||
-            value < 0.0)
+        if (detail::read_real(value_text, value) != detail::RealRead::ok || value < 0.0)
             return fail(PatternListError::bad_value, value_at + value_offset);
         const bool seen = *offset == 0 ? reference.has_value()
                                        : std::any_of(result.peaks.begin(), result.peaks.end(),
