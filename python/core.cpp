@@ -362,9 +362,9 @@ py::list pattern(const std::string& text, bool fractional)
 }
 
 // isotope's exact runs: options is (name, value) pairs of its long options, values as text,
-// read and checked by the code isotope reads them with. Returns (records, rows, not_shown): records
-// "fine" with rows (mz, percent, fraction, nominal, isotopes), "centroids" with rows (mz,
-// percent, fraction), "profile" with rows (mz, percent).
+// read and checked by the code isotope reads them with (common/exact_options.h). Returns
+// (records, rows, not_shown): records "fine" with rows (mz, percent, fraction, nominal,
+// isotopes), "centroids" with rows (mz, percent, fraction), "profile" with rows (mz, percent).
 py::tuple exact(const std::string& text, const std::vector<std::pair<std::string, std::string>>& options)
 {
     masstools::cli::ExactOptions given;
