@@ -2,6 +2,7 @@
 
 #include "masstools/composition_search.h"
 #include "masstools/ion_run.h"
+#include "masstools/messages.h"
 #include "messages.h"
 
 namespace emfind {

@@ -9,7 +9,7 @@
 #include "masstools/explain.h"
 #include "masstools/formula_rules.h"
 #include "masstools/ion_types.h"
-#include "masstools/pattern_score.h"
+#include "masstools/ion_pattern.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

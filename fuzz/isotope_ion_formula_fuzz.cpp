@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "ion_formula.h"
-#include "masstools/fine_structure.h"
+#include "masstools/ion_formula.h"
+#include "masstools/ion_pattern.h"
 
 // The input: the ion type, a line feed, the formula.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -36,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         large = large || count > INT32_MAX;
     }
 
-    const isotope::IonFormula result = isotope::ion_formula(molecule.formula, ion.ion);
+    const masstools::IonFormula result = masstools::ion_formula(molecule.formula, ion.ion);
     if (negative || large) {
-        require(result.error != isotope::IonFormulaError::none);
+        require(result.error != masstools::IonFormulaError::none);
         return 0;
     }
-    require(result.error == isotope::IonFormulaError::none);
+    require(result.error == masstools::IonFormulaError::none);
     std::size_t non_zero = 0;
     for (const auto& [element, count] : expected)
         non_zero += count > 0 ? 1 : 0;

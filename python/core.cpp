@@ -15,10 +15,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "exact_run.h"
+#include "exact_options.h"
 #include "masstools/formula_alphabet.h"
 #include "masstools/formula_rule_sets.h"
 #include "masstools/formula_text.h"
+#include "masstools/ion_pattern.h"
 #include "masstools/ion_run.h"
 #include "masstools/ion_search.h"
 #include "masstools/ion_types.h"
@@ -361,42 +362,42 @@ py::list pattern(const std::string& text, bool fractional)
 }
 
 // isotope's exact runs: options is (name, value) pairs of its long options, values as text,
-// read and checked by isotope's own code. Returns (records, rows, not_shown): records
-// "fine" with rows (mz, percent, fraction, nominal, isotopes), "centroids" with rows (mz,
-// percent, fraction), "profile" with rows (mz, percent).
+// read and checked by the code isotope reads them with (common/exact_options.h). Returns
+// (records, rows, not_shown): records "fine" with rows (mz, percent, fraction, nominal,
+// isotopes), "centroids" with rows (mz, percent, fraction), "profile" with rows (mz, percent).
 py::tuple exact(const std::string& text, const std::vector<std::pair<std::string, std::string>>& options)
 {
-    isotope::ExactOptions given;
+    masstools::cli::ExactOptions given;
     for (const auto& [name, value] : options) {
-        if (!isotope::is_exact_option(name) || value.find('\0') != std::string::npos)
+        if (!masstools::cli::is_exact_option(name) || value.find('\0') != std::string::npos)
             throw py::value_error("unknown option " + name);
-        if (const std::string refused = isotope::read_exact_option(name, value.c_str(), given); !refused.empty())
+        if (const std::string refused = masstools::cli::read_exact_option(name, value.c_str(), given); !refused.empty())
             throw py::value_error(refused);
     }
-    isotope::ExactSettings settings;
-    if (const std::string conflict = isotope::settle_exact_options(given, settings); !conflict.empty())
+    masstools::ExactSettings settings;
+    if (const std::string conflict = masstools::cli::settle_exact_options(given, settings); !conflict.empty())
         throw py::value_error(conflict);
-    if (settings.records == isotope::Records::nominal)
+    if (settings.records == masstools::ExactRecords::nominal)
         throw py::value_error("one of fine, resolution or fwhm is needed");
     const std::string formula = formula_text(text);
     const masstools::ElementTable table;
     masstools::ParseResult parsed;
-    isotope::ExactResult result;
+    masstools::ExactResult result;
     {
         py::gil_scoped_release unlocked;
         parsed = masstools::parse_formula(formula, table, masstools::BareD::deuterium);
         if (parsed.error == masstools::ParseError::none)
-            result = isotope::compute_exact(parsed.formula, table, settings);
+            result = masstools::compute_exact(parsed.formula, table, settings);
     }
     if (parsed.error != masstools::ParseError::none)
         throw py::value_error(std::string(masstools::error_text(parsed.error)));
     if (!result.problem.empty())
         throw py::value_error("'" + formula + "' " + result.problem);
 
-    const isotope::ExactPattern& found = result.pattern;
+    const masstools::ExactPattern& found = result.pattern;
     py::list rows;
     double shown = 0.0;
-    if (settings.records == isotope::Records::fine) {
+    if (settings.records == masstools::ExactRecords::fine) {
         for (std::size_t i = 0; i < found.fine.sticks.size(); ++i) {
             const masstools::FineStick& s = found.fine.sticks[i];
             rows.append(py::make_tuple(masstools::stick_mz(s.mass, found.charge),
@@ -408,7 +409,7 @@ py::tuple exact(const std::string& text, const std::vector<std::pair<std::string
     }
     for (const masstools::Centroid& c : found.resolved.centroids)
         shown += c.fraction;
-    if (settings.records == isotope::Records::profile) {
+    if (settings.records == masstools::ExactRecords::profile) {
         for (const masstools::ProfilePoint& p : found.profile)
             rows.append(py::make_tuple(p.mz, p.percent));
         return py::make_tuple("profile", std::move(rows), std::max(0.0, 1.0 - shown));

@@ -4,7 +4,7 @@
 // The input is a parsed Formula with its ElementTable, as compute_pattern takes it: that is
 // the one form that reaches every element a user can write (94 built-in elements, labels
 // such as [13C], extra elements). A finder candidate or an ion (ElementCounts) becomes one
-// with atoms_formula.
+// with atoms_formula (ion_pattern.h).
 //
 // Exact masses come from isotope_masses.h, abundances from element_tables.h, each element's
 // abundances normalised to a total of 1 so that probabilities are fractions of all
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "masstools/comp_elements.h"
 #include "masstools/element_tables.h"
 #include "masstools/formula_parser.h"
-#include "masstools/ion_types.h"
 
 namespace masstools {
 
@@ -79,10 +79,6 @@ FineStructure fine_structure(const Formula& formula, const ElementTable& table, 
 // isotopes in ascending mass (54Fe too), a count written from 2. Empty for the
 // monoisotopic stick.
 std::string isotope_label(const FineStructure& structure, std::size_t stick);
-
-// The atoms of ElementCounts (a finder composition or an ion's atoms) as a formula of the
-// built-in table; the label entries (13C, D, 15N) become labelled atoms.
-Formula atoms_formula(const ElementCounts& atoms);
 
 // m/z of the ion of an isotopologue of exact mass: the electrons of the charge counted as
 // ion_mz counts them, (mass - charge ELECTRON_MASS) / |charge|; the mass itself for 0.

@@ -15,7 +15,7 @@
 #include "masstools/ion_search.h"
 #include "masstools/ion_types.h"
 #include "masstools/named_values.h"
-#include "masstools/pattern_score.h"
+#include "masstools/ion_pattern.h"
 #include "masstools/peak_list.h"
 #include "masstools/resolution.h"
 
@@ -153,8 +153,5 @@ inline constexpr Named<CandidateOrder> ORDER_NAMES[] = {{"search", CandidateOrde
 std::string_view order_name(CandidateOrder order);
 // The order of that name; false for any other text.
 bool parse_order(std::string_view name, CandidateOrder& order);
-
-// The message of a refusal; size_text(error.estimate) says more of a search too large.
-std::string_view error_text(const IonRunError& error);
 
 }  // namespace masstools

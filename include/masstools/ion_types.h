@@ -136,9 +136,6 @@ struct IonParseError {
     std::size_t line = 0;
 };
 
-// A short English phrase for messages, e.g. "unknown element".
-std::string_view ion_error_text(IonError error);
-
 struct IonTypeResult {
     IonParseError error;
     IonType ion;  // valid only without an error

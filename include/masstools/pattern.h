@@ -1,4 +1,6 @@
-// Isotope patterns at nominal-mass resolution, built one atom at a time.
+// Nominal isotope patterns, one peak per nominal mass, built one atom at a time. The exact
+// masses of the isotopologues are fine_structure.h's; their centroids and profile at a
+// resolving power are resolution.h's.
 #pragma once
 
 #include <cstddef>

@@ -15,18 +15,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "masstools/comp_elements.h"
-#include "masstools/ion_types.h"
+#include "masstools/element_tables.h"
+#include "masstools/formula_parser.h"
 
 namespace masstools {
 
 // One nominal peak: offset from the M peak in u, intensity in percent of the M peak.
 // The M peak lies at the nominal mass of the monoisotopic ion (every atom its
-// ION_ELEMENTS isotope); a lighter natural isotope (Li, B, Fe) puts peaks below it.
+// principal isotope); a lighter natural isotope (Li, B, Fe) puts peaks below it.
 struct RelativePeak {
     int offset;
     double percent;
@@ -69,19 +70,12 @@ struct IonPatternResult {
     std::vector<RelativePeak> peaks;  // every computed peak, M included at offset 0
 };
 
-// The nominal pattern of atoms computed with compute_pattern. Labels are single isotopes:
-// they move every peak by the same mass and change no intensity, so they are left out of
-// the computation and the offsets, relative to M, come out the same.
-IonPatternResult atoms_pattern(const ElementCounts& atoms);
-
-// The pattern of the ion of molecule M.
-IonPatternResult ion_pattern(const Composition& molecule, const IonType& ion);
-
-// The same for a molecule over a search alphabet (counts[i] of alphabet[i]): M lies at the
-// nominal mass with every element at its most abundant isotope, as the element's mass in
-// the alphabet is; labels are left out as above.
-IonPatternResult ion_pattern(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
-                             const IonType& ion);
+// The pattern of formula relative to its peak at nominal mass monoisotopic (the M peak),
+// computed with compute_pattern. heaviest and atom_count bound the work: too_large past the
+// pattern's 32-bit range or past any molecule a search lists. No peaks when M falls below
+// the pattern's floor.
+IonPatternResult relative_pattern(const Formula& formula, const ElementTable& table, std::int64_t monoisotopic,
+                                  std::int64_t heaviest, std::int64_t atom_count);
 
 // The score of computed against measured, as described above; a peak missing from
 // computed counts as 0; 0 when computed has no M peak.
@@ -91,11 +85,5 @@ struct PatternScoreResult {
     PatternScoreError error = PatternScoreError::none;
     double score = 0.0;
 };
-
-// The score of the ion of molecule M against the measured peaks.
-PatternScoreResult pattern_score(const Composition& molecule, const IonType& ion,
-                                 const std::vector<RelativePeak>& measured);
-PatternScoreResult pattern_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
-                                 const IonType& ion, const std::vector<RelativePeak>& measured);
 
 }  // namespace masstools

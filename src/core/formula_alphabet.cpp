@@ -7,10 +7,16 @@
 
 #include "masstools/element_tables.h"
 #include "masstools/isotope_masses.h"
+#include "core/text_scan.h"
 
 namespace masstools {
 
 namespace {
+
+using detail::is_list_separator;
+using detail::is_lower;
+using detail::is_upper;
+using detail::read_digits;
 
 // Valences, by atomic number. The finder's rows keep the valences their RDB has always
 // used (C 4, H 1, N 3, O 2, F 1, Na 1, Si 4, P 5, S 6, Cl 1, Br 1). The rest of the main
@@ -39,26 +45,6 @@ constexpr std::array<std::int8_t, BUILTIN_ELEMENT_COUNT + 1> VALENCES = {
     3, 4, 5, 6, 5, 4,                                   // Ac Th Pa U Np Pu
 };
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r';
-}
-
-bool is_upper(char c)
-{
-    return c >= 'A' && c <= 'Z';
-}
-
-bool is_lower(char c)
-{
-    return c >= 'a' && c <= 'z';
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Reads an element symbol at pos: an uppercase letter and at most one lowercase letter.
 std::string_view read_symbol(std::string_view text, std::size_t& pos)
 {
@@ -77,18 +63,10 @@ enum class Number { none, ok, too_large };
 // consumed).
 Number read_count(std::string_view text, std::size_t& pos, int& value)
 {
-    if (pos >= text.size() || !is_digit(text[pos]))
-        return Number::none;
     long long v = 0;
-    bool large = false;
-    while (pos < text.size() && is_digit(text[pos])) {
-        if (!large) {
-            v = v * 10 + (text[pos] - '0');
-            large = v > MAX_ATOM_COUNT;
-        }
-        ++pos;
-    }
-    if (large)
+    if (!read_digits(text, pos, v, MAX_ATOM_COUNT))
+        return Number::none;
+    if (v > MAX_ATOM_COUNT)
         return Number::too_large;
     value = static_cast<int>(v);
     return Number::ok;
@@ -171,7 +149,7 @@ ElementListResult parse_element_list(std::string_view text)
     };
     std::size_t pos = 0;
     while (true) {
-        while (pos < text.size() && is_blank(text[pos]))
+        while (pos < text.size() && is_list_separator(text[pos]))
             ++pos;
         if (pos >= text.size())
             break;
@@ -232,7 +210,7 @@ ElementListResult parse_element_list(std::string_view text)
                 return fail(ElementListError::reversed_range, start, pos);
             spec.range = ElementRange{lo, hi};
         }
-        if (pos < text.size() && !is_blank(text[pos]) && !is_upper(text[pos]) && text[pos] != '[')
+        if (pos < text.size() && !is_list_separator(text[pos]) && !is_upper(text[pos]) && text[pos] != '[')
             return fail(ElementListError::bad_syntax, start, pos + 1);
         for (const ElementSpec& seen : result.elements)
             if (same_element(seen.element, spec.element))
@@ -256,7 +234,7 @@ ValenceListResult parse_valence_overrides(std::string_view text)
     };
     std::size_t pos = 0;
     while (true) {
-        while (pos < text.size() && is_blank(text[pos]))
+        while (pos < text.size() && is_list_separator(text[pos]))
             ++pos;
         if (pos >= text.size())
             break;
@@ -274,7 +252,7 @@ ValenceListResult parse_valence_overrides(std::string_view text)
             return fail(ValenceError::bad_syntax, start, pos + 1);
         if (n == Number::too_large || valence > MAX_VALENCE)
             return fail(ValenceError::valence_out_of_range, start, pos);
-        if (pos < text.size() && !is_blank(text[pos]))
+        if (pos < text.size() && !is_list_separator(text[pos]))
             return fail(ValenceError::bad_syntax, start, pos + 1);
         for (const ValenceOverride& seen : result.overrides)
             if (seen.atomic_number == z)

@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "masstools/fine_structure.h"
+#include "masstools/ion_pattern.h"
 #include "masstools/formula_rules.h"
-#include "masstools/messages.h"
 
 namespace masstools {
 
@@ -644,13 +643,6 @@ bool parse_order(std::string_view name, CandidateOrder& order)
     if (named)
         order = *named;
     return named.has_value();
-}
-
-std::string_view error_text(const IonRunError& error)
-{
-    if (error.formula != FormulaSearchError::none)
-        return error_text(error.formula);
-    return error.window != WindowError::none ? error_text(error.window) : error_text(error.search);
 }
 
 }  // namespace masstools

@@ -7,7 +7,6 @@
 
 #include "core/text_scan.h"
 #include "masstools/element_tables.h"
-#include "masstools/messages.h"
 
 namespace masstools {
 
@@ -20,17 +19,10 @@ using detail::is_blank;
 using detail::trimmed;
 
 
-// Digits from pos on, saturating well above every limit so that a long run cannot
-// overflow. False, with value left as it was, when there is no digit.
+// Digits from pos on; a long run stops growing well above every limit of the notation.
 bool read_number(std::string_view text, std::size_t& pos, long long& value)
 {
-    if (pos >= text.size() || !is_digit(text[pos]))
-        return false;
-    value = 0;
-    for (; pos < text.size() && is_digit(text[pos]); ++pos)
-        if (value < 1'000'000'000'000LL)
-            value = value * 10 + (text[pos] - '0');
-    return true;
+    return detail::read_digits(text, pos, value, 999'999'999'999LL);
 }
 
 IonParseError fault(IonError error, std::size_t position)
@@ -153,10 +145,6 @@ IonType molecule_ion(int charge)
     return ion;
 }
 
-std::string_view ion_error_text(IonError error)
-{
-    return error_text(error);
-}
 
 AtomsResult parse_atoms(std::string_view text)
 {

@@ -206,26 +206,6 @@ std::string isotope_label(const FineStructure& structure, std::size_t stick)
     return label;
 }
 
-Formula atoms_formula(const ElementCounts& atoms)
-{
-    static const ElementTable table;
-    Formula formula;
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        if (atoms[i] == 0)
-            continue;
-        const IonElement& element = ION_ELEMENTS[i];
-        ElementRef ref = NO_ELEMENT;
-        if (!element.natural.empty())
-            ref = table.find_element(element.natural);
-        else if (element.symbol == "D")
-            ref = deuterium_label();
-        else
-            ref = find_label(element.symbol.substr(element.symbol.size() - 1), element.mass_number);
-        formula.terms.push_back(FormulaTerm{ref, atoms[i]});
-    }
-    return formula;
-}
-
 double stick_mz(double mass, int charge)
 {
     const double ion_mass = mass - charge * ELECTRON_MASS;

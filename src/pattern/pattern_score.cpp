@@ -78,9 +78,7 @@ PatternListResult parse_pattern_list(std::string_view text)
         const std::size_t value_at = start + colon + 1;
         const std::string_view value_text = trimmed(item.substr(colon + 1), value_offset);
         double value = 0.0;
-        const auto [rest, ec] = detail::real_from_chars(value_text.data(), value_text.data() + value_text.size(), value);
-        if (ec != std::errc() || rest != value_text.data() + value_text.size() || !std::isfinite(value) ||
-            value < 0.0)
+        if (detail::read_real(value_text, value) != detail::RealRead::ok || value < 0.0)
             return fail(PatternListError::bad_value, value_at + value_offset);
         const bool seen = *offset == 0 ? reference.has_value()
                                        : std::any_of(result.peaks.begin(), result.peaks.end(),
@@ -113,9 +111,6 @@ PatternListResult parse_pattern_list(std::string_view text)
     return result;
 }
 
-namespace {
-
-// The pattern of formula relative to its peak at nominal mass monoisotopic.
 IonPatternResult relative_pattern(const Formula& formula, const ElementTable& table, std::int64_t monoisotopic,
                                   std::int64_t heaviest, std::int64_t atom_count)
 {
@@ -141,63 +136,6 @@ IonPatternResult relative_pattern(const Formula& formula, const ElementTable& ta
     return result;
 }
 
-}  // namespace
-
-IonPatternResult atoms_pattern(const ElementCounts& atoms)
-{
-    const ElementTable table;
-    Formula formula;
-    std::int64_t monoisotopic = 0, heaviest = 0, atom_count = 0;
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        const IonElement& element = ION_ELEMENTS[i];
-        if (atoms[i] == 0 || element.natural.empty())
-            continue;
-        const ElementRef ref = table.find_element(element.natural);
-        formula.terms.push_back(FormulaTerm{ref, atoms[i]});
-        monoisotopic += std::int64_t{atoms[i]} * element.mass_number;
-        heaviest += std::int64_t{atoms[i]} * table.last_isotope(ref).mass;
-        atom_count += atoms[i];
-    }
-    return relative_pattern(formula, table, monoisotopic, heaviest, atom_count);
-}
-
-IonPatternResult ion_pattern(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
-                             const IonType& ion)
-{
-    const std::optional<AlphabetAtoms> atoms = ion_atoms(alphabet, counts, ion);
-    if (!atoms) {
-        IonPatternResult result;
-        result.error = PatternScoreError::not_formable;
-        return result;
-    }
-    const ElementTable table;
-    Formula formula;
-    std::int64_t monoisotopic = 0, heaviest = 0, atom_count = 0;
-    for (std::size_t i = 0; i < atoms->elements.size(); ++i) {
-        const FormulaElement& element = atoms->elements[i].element;
-        const int n = atoms->counts[i];
-        if (n == 0 || element.mass_number != 0)
-            continue;
-        const ElementRef ref = element.atomic_number;
-        formula.terms.push_back(FormulaTerm{ref, n});
-        monoisotopic += std::int64_t{n} * std::llround(element.mass);
-        heaviest += std::int64_t{n} * table.last_isotope(ref).mass;
-        atom_count += n;
-    }
-    return relative_pattern(formula, table, monoisotopic, heaviest, atom_count);
-}
-
-IonPatternResult ion_pattern(const Composition& molecule, const IonType& ion)
-{
-    const std::optional<ElementCounts> atoms = ion_atoms(molecule, ion);
-    if (!atoms) {
-        IonPatternResult result;
-        result.error = PatternScoreError::not_formable;
-        return result;
-    }
-    return atoms_pattern(*atoms);
-}
-
 double pattern_score(const std::vector<RelativePeak>& computed, const std::vector<RelativePeak>& measured)
 {
     auto intensity = [&](int offset) -> std::optional<double> {
@@ -215,28 +153,6 @@ double pattern_score(const std::vector<RelativePeak>& computed, const std::vecto
         sum += z * z;
     }
     return std::exp(-0.5 * sum / static_cast<double>(measured.size()));
-}
-
-PatternScoreResult pattern_score(const Composition& molecule, const IonType& ion,
-                                 const std::vector<RelativePeak>& measured)
-{
-    PatternScoreResult result;
-    const IonPatternResult computed = ion_pattern(molecule, ion);
-    result.error = computed.error;
-    if (computed.error == PatternScoreError::none)
-        result.score = pattern_score(computed.peaks, measured);
-    return result;
-}
-
-PatternScoreResult pattern_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
-                                 const IonType& ion, const std::vector<RelativePeak>& measured)
-{
-    PatternScoreResult result;
-    const IonPatternResult computed = ion_pattern(alphabet, counts, ion);
-    result.error = computed.error;
-    if (computed.error == PatternScoreError::none)
-        result.score = pattern_score(computed.peaks, measured);
-    return result;
 }
 
 }  // namespace masstools

@@ -15,12 +15,10 @@ namespace {
 
 using detail::trimmed;
 
+// The whole of text as a finite number.
 bool read_number(std::string_view text, double& value)
 {
-    if (text.empty())
-        return false;
-    const auto [rest, ec] = detail::real_from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && rest == text.data() + text.size() && std::isfinite(value);
+    return detail::read_real(text, value) == detail::RealRead::ok;
 }
 
 bool good_mz(double mz)

@@ -13,20 +13,8 @@ namespace {
 
 using detail::trimmed;
 
-enum class NumberRead { ok, bad, not_finite };
-
-// The whole of text as a number in the C locale: no sign but '-', no hex.
-NumberRead read_number(std::string_view text, double& value)
-{
-    if (text.empty())
-        return NumberRead::bad;
-    const auto [rest, ec] = detail::real_from_chars(text.data(), text.data() + text.size(), value);
-    if (ec == std::errc::result_out_of_range)
-        return NumberRead::not_finite;
-    if (ec != std::errc() || rest != text.data() + text.size())
-        return NumberRead::bad;
-    return std::isfinite(value) ? NumberRead::ok : NumberRead::not_finite;
-}
+using detail::read_real;
+using detail::RealRead;
 
 ResolutionParse failed(ResolutionError error, std::size_t position)
 {
@@ -93,12 +81,12 @@ ResolutionParse parse_resolution(std::string_view text)
     std::size_t r_offset = 0;
     const std::string_view r_text = trimmed(whole.substr(0, at), r_offset);
     double r = 0.0;
-    switch (read_number(r_text, r)) {
-    case NumberRead::bad:
+    switch (read_real(r_text, r)) {
+    case RealRead::bad:
         return failed(ResolutionError::bad_number, offset + r_offset);
-    case NumberRead::not_finite:
+    case RealRead::not_finite:
         return failed(ResolutionError::not_finite, offset + r_offset);
-    case NumberRead::ok:
+    case RealRead::ok:
         break;
     }
     if (!(r > 0.0) || r > MAX_RESOLVING_POWER)
@@ -109,7 +97,7 @@ ResolutionParse parse_resolution(std::string_view text)
         std::size_t ref_offset = 0;
         const std::string_view ref_text = trimmed(whole.substr(at + 1), ref_offset);
         double reference = 0.0;
-        if (read_number(ref_text, reference) != NumberRead::ok || !(reference > 0.0))
+        if (read_real(ref_text, reference) != RealRead::ok || !(reference > 0.0))
             return failed(ResolutionError::bad_reference, offset + at + 1 + ref_offset);
         result.model.reference_mz = reference;
     }
@@ -142,12 +130,12 @@ ResolutionParse parse_fwhm(std::string_view text)
     if (number.empty())
         return failed(ResolutionError::empty, 0);
     double fwhm = 0.0;
-    switch (read_number(number, fwhm)) {
-    case NumberRead::bad:
+    switch (read_real(number, fwhm)) {
+    case RealRead::bad:
         return failed(ResolutionError::bad_number, offset);
-    case NumberRead::not_finite:
+    case RealRead::not_finite:
         return failed(ResolutionError::not_finite, offset);
-    case NumberRead::ok:
+    case RealRead::ok:
         break;
     }
     if (!(fwhm >= MIN_FWHM && fwhm <= MAX_FWHM))

@@ -11,7 +11,7 @@
 
 #include "ion_test_support.h"
 #include "masstools/formula_rules.h"
-#include "masstools/pattern_score.h"
+#include "masstools/ion_pattern.h"
 #include "reference_search.h"
 
 namespace {

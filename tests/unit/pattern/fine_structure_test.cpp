@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "masstools/fine_structure.h"
+#include "masstools/ion_pattern.h"
 #include "masstools/formula_parser.h"
 #include "masstools/isotope_masses.h"
 #include "masstools/pattern.h"

@@ -7,6 +7,7 @@
 #include "ions/ion_test_support.h"
 #include "masstools/element_tables.h"
 #include "masstools/pattern.h"
+#include "masstools/ion_pattern.h"
 #include "masstools/pattern_score.h"
 
 namespace {

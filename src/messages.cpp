@@ -247,4 +247,16 @@ std::string size_text(const SearchEstimate& estimate)
     return text;
 }
 
+std::string_view ion_error_text(IonError error)
+{
+    return error_text(error);
+}
+
+std::string_view error_text(const IonRunError& error)
+{
+    if (error.formula != FormulaSearchError::none)
+        return error_text(error.formula);
+    return error.window != WindowError::none ? error_text(error.window) : error_text(error.search);
+}
+
 }  // namespace masstools

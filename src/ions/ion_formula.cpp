@@ -1,12 +1,12 @@
-#include "ion_formula.h"
+#include "masstools/ion_formula.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "masstools/fine_structure.h"
+#include "masstools/ion_pattern.h"
 
-namespace isotope {
+namespace masstools {
 
 IonFormula ion_formula(const masstools::Formula& molecule, const masstools::IonType& ion)
 {
@@ -45,4 +45,4 @@ IonFormula ion_formula(const masstools::Formula& molecule, const masstools::IonT
     return result;
 }
 
-}  // namespace isotope
+}  // namespace masstools

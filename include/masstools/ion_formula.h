@@ -1,13 +1,13 @@
-// The formula of an ion of any molecule isotope reads: n times its atoms, plus the atoms the
-// ion type adds, less those it removes. The library's ion_atoms works on the finder's rows
-// only, and a formula here may hold any element or label.
+// The formula of an ion of any molecule (isotope reads any): n times its atoms, plus the atoms the
+// ion type adds, less those it removes. ion_atoms works on the finder's rows only; a
+// formula here may hold any element or label.
 #pragma once
 
 #include "masstools/element_tables.h"
 #include "masstools/formula_parser.h"
 #include "masstools/ion_types.h"
 
-namespace isotope {
+namespace masstools {
 
 enum class IonFormulaError {
     none,
@@ -22,4 +22,4 @@ struct IonFormula {
 
 IonFormula ion_formula(const masstools::Formula& molecule, const masstools::IonType& ion);
 
-}  // namespace isotope
+}  // namespace masstools

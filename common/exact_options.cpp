@@ -1,17 +1,12 @@
-#include "exact_run.h"
+#include "exact_options.h"
 
-#include "masstools/real_chars.h"
-
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 
-#include "ion_formula.h"
-#include "masstools/fine_structure.h"
 #include "masstools/messages.h"
 #include "masstools/real_chars.h"
 
-namespace isotope {
+namespace masstools::cli {
 
 namespace {
 
@@ -42,19 +37,6 @@ std::optional<double> read_number(std::string_view text)
     return value;
 }
 
-std::string not_shown_message(masstools::FineError error)
-{
-    switch (error) {
-    case masstools::FineError::empty_formula: return "has no atoms";
-    case masstools::FineError::too_large: return "has more atoms of one element than the limit";
-    case masstools::FineError::too_many_sticks:
-        return "has more isotopologues above the threshold than the limit; raise --threshold or lower --coverage";
-    case masstools::FineError::bad_option:
-    case masstools::FineError::none: break;
-    }
-    return "cannot be computed with these options";
-}
-
 }  // namespace
 
 bool is_exact_option(std::string_view name)
@@ -73,8 +55,8 @@ std::string read_exact_option(std::string_view name, const char* value, ExactOpt
         options.fine = true;
     } else if (name == "profile") {
         options.profile = true;
-    } else if (name != "peaks" && masstools::cli::is_run_option(name)) {
-        if (const std::string why = masstools::cli::read_run_option(name, text, options.run); !why.empty())
+    } else if (name != "peaks" && is_run_option(name)) {
+        if (const std::string why = read_run_option(name, text, options.run); !why.empty())
             return refusal(name, value, why);
     } else if (name == "threshold") {
         const std::optional<double> percent = read_number(text);
@@ -103,7 +85,7 @@ std::string read_exact_option(std::string_view name, const char* value, ExactOpt
     return "";
 }
 
-std::string settle_exact_options(const ExactOptions& o, ExactSettings& settings)
+std::string settle_exact_options(const ExactOptions& o, masstools::ExactSettings& settings)
 {
     const bool resolved = o.run.resolution || o.run.fwhm;
     if (o.run.resolution && o.run.fwhm)
@@ -128,11 +110,11 @@ std::string settle_exact_options(const ExactOptions& o, ExactSettings& settings)
             return "Option --threshold needs --fine, --resolution or --fwhm.";
         if (o.charge || o.ion)
             return std::string("Option --") + (o.ion ? "ion" : "charge") + " needs --fine, --resolution or --fwhm.";
-        settings.records = Records::nominal;
+        settings.records = masstools::ExactRecords::nominal;
         return "";
     }
 
-    settings.records = o.fine ? Records::fine : o.profile ? Records::profile : Records::centroids;
+    settings.records = o.fine ? masstools::ExactRecords::fine : o.profile ? masstools::ExactRecords::profile : masstools::ExactRecords::centroids;
     if (o.run.resolution) {
         settings.model = *o.run.resolution;
         if (o.run.analyser)
@@ -150,49 +132,4 @@ std::string settle_exact_options(const ExactOptions& o, ExactSettings& settings)
     return "";
 }
 
-ExactResult compute_exact(const masstools::Formula& molecule, const masstools::ElementTable& table,
-                          const ExactSettings& settings)
-{
-    ExactResult result;
-    ExactPattern& exact = result.pattern;
-    masstools::Formula formula = molecule;
-    if (settings.ion) {
-        IonFormula ion = ion_formula(molecule, *settings.ion);
-        if (ion.error == IonFormulaError::missing_atoms) {
-            result.problem = "has fewer atoms than " + settings.ion->name + " removes";
-            return result;
-        }
-        if (ion.error == IonFormulaError::too_large) {
-            result.problem = "has more atoms of one element than the limit as " + settings.ion->name;
-            return result;
-        }
-        formula = std::move(ion.formula);
-        exact.ion = settings.ion->name;
-    }
-    exact.charge = settings.charge;
-    exact.model = settings.model;
-
-    if (settings.records == Records::fine) {
-        masstools::FineOptions options;
-        // A threshold of 0 or a coverage of 1 asks for every isotopologue.
-        options.threshold = settings.threshold_percent > 0.0 ? settings.threshold_percent / 100.0 : DBL_MIN;
-        options.coverage = settings.coverage >= 1.0 ? std::nextafter(1.0, 0.0) : settings.coverage;
-        exact.fine = masstools::fine_structure(formula, table, options);
-        if (exact.fine.error != masstools::FineError::none)
-            result.problem = not_shown_message(exact.fine.error);
-        return result;
-    }
-    masstools::CentroidOptions options;
-    options.threshold_percent = settings.threshold_percent;
-    options.charge = settings.charge;
-    exact.resolved = masstools::centroid_pattern(formula, table, settings.model, options);
-    if (exact.resolved.error != masstools::FineError::none) {
-        result.problem = not_shown_message(exact.resolved.error);
-        return result;
-    }
-    if (settings.with_profile)
-        exact.profile = masstools::profile(exact.resolved.sticks, settings.model);
-    return result;
-}
-
-}  // namespace isotope
+}  // namespace masstools::cli
