@@ -126,9 +126,12 @@ std::string settle_exact_options(const ExactOptions& o, ExactSettings& settings)
     if (!o.fine && !resolved) {
         if (o.threshold)
             return "Option --threshold needs --fine, --resolution or --fwhm.";
-        if (o.charge || o.ion)
-            return std::string("Option --") + (o.ion ? "ion" : "charge") + " needs --fine, --resolution or --fwhm.";
+        if (o.charge)
+            return "Option --charge needs --fine, --resolution or --fwhm.";
+        // The nominal pattern of an ion is that of its atoms: the ion type adds and removes
+        // atoms, and nominal masses carry no electron.
         settings.records = Records::nominal;
+        settings.ion = o.ion;
         return "";
     }
 
@@ -158,14 +161,9 @@ ExactResult compute_exact(const masstools::Formula& molecule, const masstools::E
     masstools::Formula formula = molecule;
     if (settings.ion) {
         IonFormula ion = ion_formula(molecule, *settings.ion);
-        if (ion.error == IonFormulaError::missing_atoms) {
-            result.problem = "has fewer atoms than " + settings.ion->name + " removes";
+        result.problem = ion_formula_problem(ion.error, *settings.ion);
+        if (!result.problem.empty())
             return result;
-        }
-        if (ion.error == IonFormulaError::too_large) {
-            result.problem = "has more atoms of one element than the limit as " + settings.ion->name;
-            return result;
-        }
         formula = std::move(ion.formula);
         exact.ion = settings.ion->name;
     }
