@@ -108,9 +108,12 @@ std::string settle_exact_options(const ExactOptions& o, masstools::ExactSettings
     if (!o.fine && !resolved) {
         if (o.threshold)
             return "Option --threshold needs --fine, --resolution or --fwhm.";
-        if (o.charge || o.ion)
-            return std::string("Option --") + (o.ion ? "ion" : "charge") + " needs --fine, --resolution or --fwhm.";
+        if (o.charge)
+            return "Option --charge needs --fine, --resolution or --fwhm.";
+        // The nominal pattern of an ion is that of its atoms: the ion type adds and removes
+        // atoms, and nominal masses carry no electron.
         settings.records = masstools::ExactRecords::nominal;
+        settings.ion = o.ion;
         return "";
     }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "masstools/formula_parser.h"
+#include "masstools/ion_formula.h"
 
 namespace isotope {
 
@@ -29,6 +30,7 @@ bool FormulaList::report(const std::string& formula, const std::string& where, b
     const masstools::ParseResult parsed = masstools::parse_formula(formula, table, masstools::BareD::deuterium);
     masstools::PatternResult result;
     ExactResult exact;
+    std::string shown = formula;
     if (parsed.error == masstools::ParseError::too_long) {
         problem = "has more than 49 terms";
     } else if (parsed.error == masstools::ParseError::bad_formula) {
@@ -37,11 +39,21 @@ bool FormulaList::report(const std::string& formula, const std::string& where, b
         exact = compute_exact(parsed.formula, table, settings);
         if (!exact.problem.empty())
             problem = exact.problem.c_str();
+    } else if (settings.ion) {
+        // The record names the ion's formula, whose pattern it is.
+        const masstools::IonFormula ion = masstools::ion_formula(parsed.formula, *settings.ion);
+        exact.problem = masstools::ion_formula_problem(ion.error, *settings.ion);
+        if (!exact.problem.empty()) {
+            problem = exact.problem.c_str();
+        } else {
+            shown = masstools::formula_text(ion.formula, table);
+            result = masstools::compute_pattern(ion.formula, table, allocator);
+        }
     } else {
         result = masstools::compute_pattern(parsed.formula, table, allocator);
-        if (result.error != masstools::PatternError::none)
-            problem = "has a pattern too large for the memory";
     }
+    if (problem == nullptr && settings.records == Records::nominal && result.error != masstools::PatternError::none)
+        problem = "has a pattern too large for the memory";
     if (problem != nullptr) {
         std::fprintf(err, "%s: %s%s'%s' %s%s\n", program, where.c_str(), where.empty() ? "" : ": ",
                      printable(formula).c_str(), problem, where.empty() ? "." : "; line skipped.");
@@ -50,7 +62,7 @@ bool FormulaList::report(const std::string& formula, const std::string& where, b
     if (header)
         printer.header(settings.records);
     switch (settings.records) {
-    case Records::nominal: printer.pattern(formula, result.pattern); break;
+    case Records::nominal: printer.pattern(shown, result.pattern); break;
     case Records::fine: printer.fine(formula, exact.pattern); break;
     case Records::centroids: printer.centroids(formula, exact.pattern); break;
     case Records::profile: printer.profile(formula, exact.pattern); break;

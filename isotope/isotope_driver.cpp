@@ -140,7 +140,7 @@ int run_isotope(int argc, char* argv[], std::FILE* in, std::FILE* out, std::FILE
     const std::unique_ptr<PatternReport> printer = make_report(format, fractional, out);
     const FormulaList formulas{program, *printer, table, allocator, check, err, exact};
     // An exact run never prompts, in any format: an operand, or a list as in the data formats.
-    if (exact.records != Records::nominal) {
+    if (exact.records != Records::nominal || exact.ion) {
         if (given != nullptr && std::strcmp(given, "-") != 0) {
             std::string formula = given;
             std::erase(formula, ' ');

@@ -3,6 +3,8 @@
 // formula here may hold any element or label.
 #pragma once
 
+#include <string>
+
 #include "masstools/element_tables.h"
 #include "masstools/formula_parser.h"
 #include "masstools/ion_types.h"
@@ -21,5 +23,12 @@ struct IonFormula {
 };
 
 IonFormula ion_formula(const masstools::Formula& molecule, const masstools::IonType& ion);
+
+// What follows the quoted formula in a message when its ion cannot be formed; empty for none.
+std::string ion_formula_problem(IonFormulaError error, const masstools::IonType& ion);
+
+// The ion's formula as text isotope reads back: each element with its count, in the order
+// the formula holds them ("C6H13O6" for C6H12O6 as [M+H]+).
+std::string formula_text(const masstools::Formula& formula, const masstools::ElementTable& table);
 
 }  // namespace masstools

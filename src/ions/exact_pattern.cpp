@@ -33,14 +33,9 @@ ExactResult compute_exact(const Formula& molecule, const ElementTable& table,
     Formula formula = molecule;
     if (settings.ion) {
         IonFormula ion = ion_formula(molecule, *settings.ion);
-        if (ion.error == IonFormulaError::missing_atoms) {
-            result.problem = "has fewer atoms than " + settings.ion->name + " removes";
+        result.problem = ion_formula_problem(ion.error, *settings.ion);
+        if (!result.problem.empty())
             return result;
-        }
-        if (ion.error == IonFormulaError::too_large) {
-            result.problem = "has more atoms of one element than the limit as " + settings.ion->name;
-            return result;
-        }
         formula = std::move(ion.formula);
         exact.ion = settings.ion->name;
     }

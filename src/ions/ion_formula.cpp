@@ -45,4 +45,25 @@ IonFormula ion_formula(const masstools::Formula& molecule, const masstools::IonT
     return result;
 }
 
+std::string ion_formula_problem(IonFormulaError error, const masstools::IonType& ion)
+{
+    switch (error) {
+    case IonFormulaError::none: return "";
+    case IonFormulaError::missing_atoms: return "has fewer atoms than " + ion.name + " removes";
+    case IonFormulaError::too_large: return "has more atoms of one element than the limit as " + ion.name;
+    }
+    return "";
+}
+
+std::string formula_text(const masstools::Formula& formula, const masstools::ElementTable& table)
+{
+    std::string text;
+    for (const masstools::FormulaTerm& term : formula.terms) {
+        text += table.element_by_ref(term.element).symbol;
+        if (term.count != 1)
+            text += std::to_string(term.count);
+    }
+    return text;
+}
+
 }  // namespace masstools

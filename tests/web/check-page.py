@@ -9,7 +9,9 @@ holds it) and its CSV, TSV and JSON downloads with what the native programs prin
 same arguments. Exits 77 (skipped) when Chromium or the page's build is missing.
 """
 import json
+import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -57,7 +59,13 @@ CASES = [
     ("wide 14 rows", "search", f"run=search&mz=300&{RANGES_14}", ARGS_14 + ["--mass=300"], ""),
     ("mass list", "search", "run=search&tol=2&list=" + urllib.parse.quote(LIST), ["--tolerance=2", "-"], LIST),
     ("caffeine pattern", "pattern", "run=pattern&formula=C8H10N4O2", ["--", "C8H10N4O2"], ""),
-    ("ion pattern", "pattern", "run=pattern&formula=C6H12O6&pion=%5BM%2BNa%5D%2B", ["--", "C6H12NaO6"], ""),
+    ("ion pattern", "pattern", "run=pattern&formula=C6H12O6&pion=%5BM%2BNa%5D%2B", ["--ion=[M+Na]+", "--", "C6H12O6"], ""),
+    ("fine structure", "pattern", "run=pattern&formula=C8H10N4O2&view=fine", ["--fine", "--", "C8H10N4O2"], ""),
+    ("fine structure of an ion", "pattern", "run=pattern&formula=C6H12O6&view=fine&pion=%5BM%2BH%5D%2B",
+     ["--fine", "--ion=[M+H]+", "--", "C6H12O6"], ""),
+    ("orbitrap centroids of an ion", "pattern",
+     "run=pattern&formula=C6H12O6&resolution=60000&analyzer=orbitrap&pion=%5BM%2BH%5D%2B",
+     ["--resolution=60000", "--analyzer=orbitrap", "--ion=[M+H]+", "--", "C6H12O6"], ""),
     ("large pattern", "pattern", f"run=pattern&formula={BIG}", ["--", BIG], ""),
     # Refused inputs: the page shows the program's own message and no table.
     ("bad mass", "search", "run=search&mz=abc", ["--mass=abc"], ""),
@@ -67,7 +75,20 @@ CASES = [
     ("bad list line", "search", "run=search&list=" + urllib.parse.quote("a 180.0634\nb 97.0528x\n"), ["-"],
      "a 180.0634\nb 97.0528x\n"),
     ("bad formula", "pattern", "run=pattern&formula=C6H12O6q", ["--", "C6H12O6q"], ""),
+    ("fine at a resolution", "pattern", "run=pattern&formula=C6H12O6&view=fine&resolution=60000",
+     ["--fine", "--resolution=60000", "--", "C6H12O6"], ""),
+    ("bad pattern ion", "pattern", "run=pattern&formula=C6H12O6&pion=%5BM%2BXx%5D%2B", ["--ion=[M+Xx]+", "--", "C6H12O6"], ""),
+    ("ion removing too much", "pattern", "run=pattern&formula=CH4&pion=%5BM-H2O%2BH%5D%2B", ["--ion=[M-H2O+H]+", "--", "CH4"], ""),
 ]
+
+# The form fields a refusal names (the ids the page marks).
+REFUSED_FIELDS = {"bad mass": "mz", "bad ppm": "tol", "bad ion": "ion-more", "bad pattern": "pattern",
+                  "bad list line": "list", "bad formula": "formula", "fine at a resolution": "view",
+                  "bad pattern ion": "pattern-ion", "ion removing too much": "formula"}
+
+# How the peak table reads each column: decimals, or ("sig", significant digits).
+PEAK_READING = {"mass": 0, "nominal": 0, "mz": 5, "percent": 2, "fraction": ("sig", 4)}
+TEXT_COLUMNS = {"isotopes"}
 
 # The figures the page must reach in the browser (ms), with room for a shared machine.
 BUDGETS = {"default ranges": 50, "wide 14 rows": 1000, "large pattern": 20}
@@ -176,16 +197,48 @@ def check_search(browser, name, args, stdin, failures):
     return len(rows)
 
 
+def reads_as(text, value, reading):
+    """True when text is value rounded to the reading: so many decimals, or significant digits."""
+    try:
+        shown = float(text)
+    except ValueError:
+        return False
+    if isinstance(reading, tuple):
+        unit = 10.0 ** (math.floor(math.log10(abs(value))) - reading[1] + 1) if value else 1.0
+        digits_ok = len(text.split("e")[0].replace("-", "").replace(".", "").lstrip("0")) <= reading[1]
+    else:
+        unit = 10.0 ** -reading
+        digits_ok = (len(text.split(".")[1]) if "." in text else 0) == reading
+    return digits_ok and abs(shown - value) <= unit * 0.5000001
+
+
+def check_elements(browser, failures):
+    """The page's element rows are emfind's range options, letter for letter, in its order."""
+    browser.open(f"file://{os.path.abspath(PAGE)}/index.html")
+    help_text = subprocess.run([os.path.join(NATIVE, "emfind"), "--help"], capture_output=True, text=True).stdout
+    letters = re.findall(r"^\s+-(\w), --[\w-]+=a-b\s", help_text, re.M)
+    shown = browser.evaluate("[...document.querySelectorAll('#ranges input')].map(i => i.dataset.letter)")
+    if shown != letters or len(letters) != 14:
+        failures.append(f"elements: the page has rows {shown}, emfind --help lists {letters}")
+
+
 def check_pattern(browser, name, args, failures):
     _, tsv, _ = native("isotope", args, "tsv", "")
     rows = [line.split("\t") for line in tsv.splitlines()]
     header, rows = rows[0], rows[1:]
     # The page's table holds every column but the formula and the share of molecules not shown.
     columns = [k for k, name in enumerate(header) if name not in ("formula", "not_shown")]
-    expected = [[float(r[k]) for k in columns] for r in rows]
+    expected = [[r[k] if header[k] in TEXT_COLUMNS else float(r[k]) for k in columns] for r in rows]
     shown = browser.evaluate(TABLE % "peaks")
     if shown != expected:
         failures.append(f"{name}: the peaks differ from isotope --format=tsv:\n  page   {shown[:3]}\n  native {expected[:3]}")
+    # The cells read at their precision; the value behind each is the program's.
+    texts = browser.evaluate("[...document.querySelectorAll('#peaks tbody tr')].map(tr => [...tr.cells].map(td => td.textContent))")
+    for row, values in zip(texts, expected):
+        for k, text, value in zip(columns, row, values):
+            if header[k] in PEAK_READING and not reads_as(text, value, PEAK_READING[header[k]]):
+                failures.append(f"{name}: {header[k]} {value!r} reads {text!r}")
+                break
     bars = browser.evaluate("document.querySelectorAll('#plot rect.bar:not(.measured)').length")
     if bars != len(rows):
         failures.append(f"{name}: {bars} bars for {len(rows)} peaks")
@@ -236,6 +289,9 @@ def main():
                 rows = browser.evaluate(f"document.querySelectorAll('#{'candidates' if kind == 'search' else 'peaks'} tbody tr').length")
                 if state != "refused" or rows:
                     failures.append(f"{name}: the page did not refuse the input ({state}, {rows} rows)")
+                fields = browser.evaluate(f"document.getElementById('{kind}-fields').dataset.fields")
+                if fields != REFUSED_FIELDS.get(name):
+                    failures.append(f"{name}: the refusal names the fields {fields!r}, not {REFUSED_FIELDS.get(name)!r}")
             else:
                 count = check_search(browser, name, args, stdin, failures) if kind == "search" else \
                     check_pattern(browser, name, args, failures)
@@ -244,14 +300,15 @@ def main():
                 if name in BUDGETS and ms > BUDGETS[name] * ROOM:
                     failures.append(f"{name}: {ms:.1f} ms, more than {BUDGETS[name]} ms (x{ROOM})")
             passed += len(failures) == before
-        before = len(failures)
-        check_cancel(browser, failures)
-        passed += len(failures) == before
+        for check in (check_cancel, check_elements):
+            before = len(failures)
+            check(browser, failures)
+            passed += len(failures) == before
     finally:
         browser.close()
     for failure in failures:
         print("FAIL", failure)
-    print(f"{passed} passed, {len(CASES) + 1 - passed} failed")
+    print(f"{passed} passed, {len(CASES) + 2 - passed} failed")
     return 1 if failures else 0
 
 

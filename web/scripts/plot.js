@@ -1,0 +1,56 @@
+// The plot of a pattern: a stick per peak against its mass (nominal peaks) or m/z (fine
+// sticks, centroids), the profile under the centroids, the measured pattern beside them.
+
+const SVG = 'http://www.w3.org/2000/svg';
+
+function svgElement(name, attributes, text) {
+  const element = document.createElementNS(SVG, name);
+  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+  if (text !== undefined) element.textContent = text;
+  return element;
+}
+
+// peaks: [{mass|mz, percent}]; points: the profile [{mz, percent}]; measured: [{offset,
+// percent}] from the first peak's nominal mass.
+function renderPlot(peaks, { points = [], measured = null, title = '' } = {}) {
+  const plot = $('plot');
+  plot.replaceChildren();
+  if (!peaks.length) return;
+  const exact = peaks[0].mz !== undefined;
+  const at = (peak) => (exact ? peak.mz : peak.mass);
+  const width = 560; const height = 240; const left = 48; const bottom = 36; const top = 24;
+  const positions = peaks.map(at);
+  const first = Math.floor(Math.min(...positions)) - 0.5;
+  const last = Math.max(Math.ceil(Math.max(...positions)) + 0.5, first + 4);
+  const x = (position) => left + (width - left - 10) * (position - first) / (last - first);
+  const y = (percent) => top + (height - top - bottom) * (1 - percent / 100);
+  const unit = x(1) - x(0);
+  const barWidth = exact ? 2 : Math.max(unit * (measured ? 0.35 : 0.6), 1);
+  const svg = svgElement('svg', { viewBox: `0 0 ${width} ${height}`, width, height, role: 'img', 'aria-label': title });
+  svg.append(svgElement('text', { x: left, y: 15, class: 'legend' }, title));
+  for (const tick of [0, 25, 50, 75, 100]) {
+    svg.append(svgElement('line', { x1: left - 4, x2: width - 10, y1: y(tick), y2: y(tick), stroke: '#eee' }));
+    svg.append(svgElement('text', { x: left - 6, y: y(tick) + 4, 'text-anchor': 'end', class: 'legend' }, tick));
+  }
+  const step = Math.max(1, Math.ceil((last - first) / 12));
+  for (let m = Math.ceil(first); m <= last; m += step)
+    svg.append(svgElement('text', { x: x(m), y: height - bottom + 14, 'text-anchor': 'middle', class: 'legend' }, m));
+  if (points.length) {
+    const line = points.map((p) => `${x(p.mz).toFixed(1)},${y(p.percent).toFixed(1)}`).join(' ');
+    svg.append(svgElement('polyline', { points: line, fill: 'none', stroke: '#999', 'stroke-width': 1 }));
+  }
+  const bar = (position, percent, shift, className, hover) => {
+    const rect = svgElement('rect', { class: className, x: x(position) + shift, y: y(percent), width: barWidth, height: Math.max(y(0) - y(percent), 0.5) });
+    rect.append(svgElement('title', {}, hover));
+    svg.append(rect);
+  };
+  for (const peak of peaks)
+    bar(at(peak), peak.percent, measured ? -barWidth : -barWidth / 2, 'bar', `${exact ? 'm/z ' : ''}${at(peak)}: ${peak.percent} %`);
+  if (measured) {
+    const base = exact ? Math.round(peaks[0].mz) : peaks[0].mass;
+    for (const m of measured) bar(base + m.offset, m.percent, 0, 'bar measured', `measured M+${m.offset}: ${m.percent} %`);
+    svg.append(svgElement('text', { x: width - 200, y: 15, class: 'legend', fill: '#e8710a' }, 'orange: measured'));
+  }
+  svg.append(svgElement('text', { x: (width + left) / 2, y: height - 6, 'text-anchor': 'middle', class: 'legend' }, exact ? 'm/z' : 'nominal mass'));
+  plot.append(svg);
+}
