@@ -315,30 +315,10 @@ SplitPlan plan_split(const std::vector<Level>& levels, double lower, double uppe
         return SplitPlan{n};
     const double bin = upper / static_cast<double>(PLAN_BINS);
     const std::size_t top = PLAN_BINS + n;  // rounding adds at most half a bin per level
-    // Each bin a level's counts shift by, with how many counts land there: a light element
-    // of a wide range puts many in one bin.
     std::vector<std::pair<std::size_t, double>> shift;
     auto grow = [&](const std::vector<double>& from, const Level& l) {
-        shift.clear();
-        for (long long c = l.lo; c <= l.hi; ++c) {
-            const double at = std::round(static_cast<double>(c) * l.mass / bin);
-            if (at > static_cast<double>(top))
-                break;
-            if (!shift.empty() && shift.back().first == static_cast<std::size_t>(at))
-                shift.back().second += 1.0;
-            else
-                shift.emplace_back(static_cast<std::size_t>(at), 1.0);
-        }
-        std::vector<double> to(top + 1, 0.0);
-        for (std::size_t b = 0; b <= top; ++b) {
-            if (from[b] == 0.0)
-                continue;
-            for (const auto& [k, times] : shift) {
-                if (b + k > top)
-                    break;
-                to[b + k] += from[b] * times;
-            }
-        }
+        std::vector<double> to;
+        detail::add_level_to_grid(from, to, l.lo, l.hi, l.mass, bin, shift);
         return to;
     };
     // rest_min[d], rest_max[d]: what levels d.. add at least and at most.

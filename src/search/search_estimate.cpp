@@ -22,6 +22,32 @@ constexpr double SMALL_BOUND = 1048576.0;
 
 }  // namespace
 
+void add_level_to_grid(const std::vector<double>& from, std::vector<double>& to, long long lo, long long hi,
+                       double mass, double width, std::vector<std::pair<std::size_t, double>>& shifts)
+{
+    const std::size_t top = from.size() - 1;
+    shifts.clear();
+    for (long long n = lo; n <= hi; ++n) {
+        const double at = std::round(static_cast<double>(n) * mass / width);
+        if (at > static_cast<double>(top))
+            break;
+        if (!shifts.empty() && shifts.back().first == static_cast<std::size_t>(at))
+            shifts.back().second += 1.0;
+        else
+            shifts.emplace_back(static_cast<std::size_t>(at), 1.0);
+    }
+    to.assign(from.size(), 0.0);
+    for (std::size_t b = 0; b <= top; ++b) {
+        if (from[b] == 0.0)
+            continue;
+        for (const auto& [k, times] : shifts) {
+            if (b + k > top)
+                break;
+            to[b + k] += from[b] * times;
+        }
+    }
+}
+
 double composition_bound(std::span<const GridLevel> levels)
 {
     double bound = 1.0;
@@ -41,29 +67,9 @@ double compositions_in_window(std::span<const GridLevel> levels, double lower, d
     const std::size_t top = WINDOW_BINS + levels.size();  // rounding adds at most half a bin per level
     std::vector<double> count(top + 1, 0.0), next(top + 1);
     count[0] = 1.0;
-    // The bins a level's counts shift by, with how many counts land in each.
     std::vector<std::pair<std::size_t, double>> shifts;
     for (const GridLevel& l : levels) {
-        shifts.clear();
-        for (long long n = l.lo; n <= l.hi; ++n) {
-            const double at = std::round(static_cast<double>(n) * l.mass / width);
-            if (at > static_cast<double>(top))
-                break;
-            if (!shifts.empty() && shifts.back().first == static_cast<std::size_t>(at))
-                shifts.back().second += 1.0;
-            else
-                shifts.emplace_back(static_cast<std::size_t>(at), 1.0);
-        }
-        std::fill(next.begin(), next.end(), 0.0);
-        for (std::size_t b = 0; b <= top; ++b) {
-            if (count[b] == 0.0)
-                continue;
-            for (const auto& [k, times] : shifts) {
-                if (b + k > top)
-                    break;
-                next[b + k] += count[b] * times;
-            }
-        }
+        add_level_to_grid(count, next, l.lo, l.hi, l.mass, width, shifts);
         count.swap(next);
     }
     // The rounding spreads a mass over some bins: the density is read over them.

@@ -2,8 +2,11 @@
 // of masses, and the elements named as those to narrow. Internal to the library.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "masstools/search_estimate.h"
 
@@ -17,6 +20,13 @@ struct GridLevel {
     long long hi;  // already cut to what fits under the window's upper end
     bool default_range = false;  // the range came from the mass, not from the caller
 };
+
+// Adds one level to counts of compositions on a grid of mass bins of this width: to[b + k]
+// gains from[b] times the number of the level's counts that land k bins on (a light element
+// of a wide range puts many in one bin). to takes from's size; what passes its end is
+// dropped. shifts is scratch, kept by the caller across levels.
+void add_level_to_grid(const std::vector<double>& from, std::vector<double>& to, long long lo, long long hi,
+                       double mass, double width, std::vector<std::pair<std::size_t, double>>& shifts);
 
 // About how many compositions of the levels have their mass in [lower, upper]: counted on
 // a grid of masses and taken at their density around the window.
