@@ -38,6 +38,8 @@ constexpr std::string_view analyser_name(Analyser analyser)
 // Where the field quotes an orbitrap's resolving power.
 inline constexpr double DEFAULT_REFERENCE_MZ = 200.0;
 inline constexpr double MAX_RESOLVING_POWER = 1e8;
+// A tiny R (3e-315) made every width infinite; from this one up, widths stay finite.
+inline constexpr double MIN_RESOLVING_POWER = 1e-6;
 inline constexpr double MIN_FWHM = 1e-6;   // Da
 inline constexpr double MAX_FWHM = 100.0;  // Da
 
@@ -62,7 +64,7 @@ enum class ResolutionError {
     empty,
     bad_number,     // not a number, or text after it
     not_finite,     // NaN or infinite
-    out_of_range,   // R not in (0, MAX_RESOLVING_POWER], a FWHM not in [MIN_FWHM, MAX_FWHM]
+    out_of_range,   // R not in [MIN_RESOLVING_POWER, MAX_RESOLVING_POWER], a FWHM not in [MIN_FWHM, MAX_FWHM]
     bad_reference,  // after '@': not a finite m/z above 0
     unknown_analyser,
 };

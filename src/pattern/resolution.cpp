@@ -89,7 +89,7 @@ ResolutionParse parse_resolution(std::string_view text)
     case RealRead::ok:
         break;
     }
-    if (!(r > 0.0) || r > MAX_RESOLVING_POWER)
+    if (!(r >= MIN_RESOLVING_POWER) || r > MAX_RESOLVING_POWER)
         return failed(ResolutionError::out_of_range, offset + r_offset);
     ResolutionParse result;
     result.model = resolving_power(r);

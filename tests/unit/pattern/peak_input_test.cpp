@@ -45,6 +45,8 @@ TEST(ResolutionText, Errors)
         {"0", ResolutionError::out_of_range, 0},
         {"-60000", ResolutionError::out_of_range, 0},
         {"100000001", ResolutionError::out_of_range, 0},
+        // A subnormal R made every width infinite (found by the fuzzer).
+        {"3e-315", ResolutionError::out_of_range, 0},
         {"abc", ResolutionError::bad_number, 0},
         {"60k", ResolutionError::bad_number, 0},
         {"+60000", ResolutionError::bad_number, 0},
