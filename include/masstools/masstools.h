@@ -13,4 +13,5 @@
 #include "masstools/messages.h"
 #include "masstools/pattern.h"
 #include "masstools/peak_list.h"
+#include "masstools/tolerance.h"
 #include "masstools/version.h"
