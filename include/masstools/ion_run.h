@@ -18,6 +18,7 @@
 #include "masstools/ion_pattern.h"
 #include "masstools/peak_list.h"
 #include "masstools/resolution.h"
+#include "masstools/search_door.h"
 
 namespace masstools {
 
@@ -61,14 +62,9 @@ double exact_ion_score(const Composition& molecule, const IonType& ion, const Io
 double exact_ion_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
                        const IonRunSettings& settings, double measured_mz);
 
-// Whether a run of these settings takes the classic walk (find_compositions): on the
-// finder's rows, with the classic rules, the integer RDB and the rows' own valences, over
-// ranges it walks completely (classic_walk_complete). Every other run is searched by
-// find_formulas, which is complete for any ranges, rule set and RDB mode.
+// Whether a run of these settings takes the classic walk: the search door's choice
+// (search_engine) for its searches, never for a run of its own elements.
 bool takes_classic_walk(const IonRunSettings& settings);
-
-// The finder's rows as an alphabet: their masses, valences and the given ranges.
-Alphabet rows_alphabet(const ElementRanges& ranges);
 
 // Receives the run of one m/z: begin, the candidates in the order they are listed, end.
 class IonRunSink {

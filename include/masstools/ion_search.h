@@ -17,7 +17,10 @@ struct IonSearch {
     double measured_mz = 0.0;
     Tolerance tolerance;
     MassWindow window;      // the ion's m/z window: every listed candidate lies inside
-    SearchRequest neutral;  // the search for M: charge 0, its window a little wider
+    // The window of M: a little wider than the exact inverse of `window`, worked out once
+    // and searched as such.
+    MassWindow neutral_window;
+    SearchRequest neutral;  // the search for M: charge 0, measured +- tolerance of neutral_window
 };
 
 struct IonSearchPlan {

@@ -13,4 +13,6 @@
 #include "masstools/messages.h"
 #include "masstools/pattern.h"
 #include "masstools/peak_list.h"
+#include "masstools/search_door.h"
+#include "masstools/tolerance.h"
 #include "masstools/version.h"

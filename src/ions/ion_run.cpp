@@ -1,98 +1,24 @@
 #include "masstools/ion_run.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
+#include <optional>
+#include <utility>
 
-#include "masstools/ion_pattern.h"
-#include "masstools/formula_rules.h"
+#include "ions/run_parts.h"
+
+// The ion run in parts: here the plan (each ion type's window and the neutral request), the
+// filter on each candidate's exact ion m/z and the order; the engine behind each search is
+// the search door's choice (search_door.h), the scores are in ion_score.cpp and the
+// explanation of one formula in explain_run.cpp.
 
 namespace masstools {
 
-double peak_tolerance_ppm(const Tolerance& tolerance, double measured_mz)
-{
-    const double ppm = tolerance.unit == ToleranceUnit::ppm ? tolerance.value
-                                                             : tolerance.value * 1e3 / measured_mz;
-    return std::isfinite(ppm) && ppm > 0.0 ? ppm : DEFAULT_PEAK_TOLERANCE_PPM;
-}
+using detail::elements_alphabet;
+using detail::score_of;
 
 namespace {
-
-// The exact score of an ion whose atoms are formula (of the built-in table).
-double exact_formula_score(const Formula& formula, const IonType& ion, const IonRunSettings& settings,
-                           double measured_mz)
-{
-    // Only the built-in elements and their labels reach a candidate: one constant table serves all.
-    static const ElementTable table;
-    CentroidOptions options;
-    options.charge = ion.charge;
-    const CentroidPattern pattern = centroid_pattern(formula, table, settings.resolution, options);
-    if (pattern.error != FineError::none)
-        return -1.0;
-    ExactScoreOptions score_options;
-    score_options.tolerance_ppm = peak_tolerance_ppm(settings.tolerance, measured_mz);
-    score_options.match_factor = PEAK_MATCH_FACTOR;
-    return exact_pattern_score(pattern.centroids, settings.peaks, score_options).score;
-}
-
-// The ion's atoms over a search alphabet as a formula of the built-in table.
-Formula alphabet_formula(const AlphabetAtoms& atoms)
-{
-    const std::span<const Element> builtin = builtin_elements();
-    Formula formula;
-    for (std::size_t i = 0; i < atoms.elements.size(); ++i) {
-        if (atoms.counts[i] == 0)
-            continue;
-        const FormulaElement& e = atoms.elements[i].element;
-        const ElementRef ref = e.mass_number == 0
-                                   ? static_cast<ElementRef>(e.atomic_number)
-                                   : find_label(builtin[static_cast<std::size_t>(e.atomic_number - 1)].symbol,
-                                                e.mass_number);
-        formula.terms.push_back(FormulaTerm{ref, atoms.counts[i]});
-    }
-    return formula;
-}
-
-}  // namespace
-
-double exact_ion_score(const Composition& molecule, const IonType& ion, const IonRunSettings& settings,
-                       double measured_mz)
-{
-    const std::optional<ElementCounts> atoms = ion_atoms(molecule, ion);
-    return atoms ? exact_formula_score(atoms_formula(*atoms), ion, settings, measured_mz) : -1.0;
-}
-
-double exact_ion_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
-                       const IonRunSettings& settings, double measured_mz)
-{
-    const std::optional<AlphabetAtoms> atoms = ion_atoms(alphabet, counts, ion);
-    return atoms ? exact_formula_score(alphabet_formula(*atoms), ion, settings, measured_mz) : -1.0;
-}
-
-namespace {
-
-double score_of(const Composition& counts, const IonType& ion, const IonRunSettings& settings, double measured_mz)
-{
-    if (!settings.scored)
-        return -1.0;
-    if (!settings.peaks.empty())
-        return exact_ion_score(counts, ion, settings, measured_mz);
-    const PatternScoreResult s = pattern_score(counts, ion, settings.pattern);
-    return s.error == PatternScoreError::none ? s.score : -1.0;
-}
-
-double score_of(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
-                const IonRunSettings& settings, double measured_mz)
-{
-    if (!settings.scored)
-        return -1.0;
-    if (!settings.peaks.empty())
-        return exact_ion_score(alphabet, counts, ion, settings, measured_mz);
-    const PatternScoreResult s = pattern_score(alphabet, counts, ion, settings.pattern);
-    return s.error == PatternScoreError::none ? s.score : -1.0;
-}
 
 // Turns each ion search's candidates into matches: passed on at once in the search order,
 // held otherwise.
@@ -122,93 +48,26 @@ private:
     IonRunSink& out_;
 };
 
-// A search's time, as find_compositions measures its own.
-class Clock {
-public:
-    void stop(SearchSummary& summary) const
-    {
-        summary.seconds = std::difftime(std::time(nullptr), start_);
-        summary.elapsed_ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - steady_start_).count();
-    }
 
-private:
-    std::time_t start_ = std::time(nullptr);
-    std::chrono::steady_clock::time_point steady_start_ = std::chrono::steady_clock::now();
-};
-
-// Candidates of find_formulas, kept as plain values until the whole search is in.
-class FormulaList final : public FormulaSink {
+// The rows' candidates of one ion type's search, filtered on their ion's exact m/z as the
+// classic ion search filters them.
+class RowsIonFilter final : public FormulaSink {
 public:
-    explicit FormulaList(std::size_t width) : width_(width) {}
+    RowsIonFilter(const IonSearch& plan, IonSink& matches) : filter_(matches, plan), plan_(plan) {}
 
     void candidate(const FormulaSearchRequest&, const FormulaCandidate& c) override
     {
-        counts.insert(counts.end(), c.counts.begin(), c.counts.end());
-        masses.push_back(c.mass);
-        rdbs.push_back(c.rdb);
+        Composition counts{};
+        std::copy_n(c.counts.begin(), COMP_ELEMENT_COUNT, counts.begin());
+        filter_.candidate(plan_.neutral, Candidate{counts, c.mass, static_cast<float>(c.rdb)});
     }
 
-    std::size_t size() const { return masses.size(); }
-    std::span<const int> at(std::size_t i) const { return std::span<const int>(counts).subspan(i * width_, width_); }
-
-    std::vector<int> counts;  // width_ per candidate
-    std::vector<double> masses;
-    std::vector<double> rdbs;
+    std::uint64_t found() const { return filter_.found(); }
 
 private:
-    std::size_t width_;
+    IonFilterSink filter_;
+    const IonSearch& plan_;
 };
-
-FormulaSearchRequest formula_request(const IonRunSettings& settings, const IonSearch& plan, Alphabet alphabet)
-{
-    FormulaSearchRequest request;
-    request.alphabet = std::move(alphabet);
-    const double half = plan.neutral.tolerance_mmu / 1000;
-    request.lower = plan.neutral.measured - half;
-    request.upper = plan.neutral.measured + half;
-    request.rules = settings.rules;
-    request.rdb = settings.rdb;
-    return request;
-}
-
-// The finder's rows searched by find_formulas, handed on in the classic walk's order (each
-// row ascending, outermost first, as SEARCH_NESTING nests them) with the walk's mass and
-// RDB, so that a run differs from the walk only by the compositions the walk missed.
-SearchSummary search_rows(const IonRunSettings& settings, const IonSearch& plan, IonSink& sink)
-{
-    const FormulaSearchRequest request = formula_request(settings, plan, [&] {
-        Alphabet rows = rows_alphabet(settings.ranges);
-        apply_valences(rows, settings.valences);
-        return rows;
-    }());
-    FormulaList list(COMP_ELEMENT_COUNT);
-    const FormulaSearchResult r = find_formulas(request, list);
-    std::vector<std::size_t> order(list.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const std::span<const int> x = list.at(a), y = list.at(b);
-        for (const CompRow row : SEARCH_NESTING)
-            if (x[row_index(row)] != y[row_index(row)])
-                return x[row_index(row)] < y[row_index(row)];
-        return false;
-    });
-    IonFilterSink filter(sink, plan);
-    filter.begin(plan.neutral);
-    const bool own_valences = !settings.valences.empty();
-    for (const std::size_t i : order) {
-        Composition counts{};
-        std::copy_n(list.at(i).begin(), COMP_ELEMENT_COUNT, counts.begin());
-        const float rdb = own_valences ? static_cast<float>(list.rdbs[i]) : formula_rdb(counts);
-        filter.candidate(plan.neutral, Candidate{counts, formula_mass(counts, 0.0), rdb});
-    }
-    SearchSummary summary;
-    summary.found = filter.found();
-    summary.evaluated = r.evaluated;
-    filter.end(plan.neutral, summary);
-    return summary;
-}
 
 // Matches of a run of its own elements held for an order of their own: the numbers of
 // each and its counts in one array, not a vector per candidate (a wide search lists millions).
@@ -263,6 +122,7 @@ private:
     std::vector<int> counts_;  // width_ per record
 };
 
+
 // Adds one search's estimate to its run's; held: the bytes each of its candidates takes
 // while the run holds it.
 void add_size(SearchEstimate& run, SearchEstimate one, double held)
@@ -275,32 +135,26 @@ void add_size(SearchEstimate& run, SearchEstimate one, double held)
         run.drivers = std::move(one.drivers);
 }
 
-// Bytes a candidate of find_formulas takes in a FormulaList of this width, growth included.
-double listed_bytes(std::size_t width)
+// The search door's request of a run's settings, its window left to each ion type.
+CompositionRequest door_request(const IonRunSettings& settings, const Alphabet* elements)
 {
-    return 2.0 * static_cast<double>(width * sizeof(int) + 2 * sizeof(double));
+    CompositionRequest request;
+    if (elements)
+        request.alphabet = *elements;
+    else
+        request.rows = settings.ranges;
+    request.rules = settings.rules;
+    request.rdb = settings.rdb;
+    request.valences = settings.valences;
+    return request;
 }
 
-// The alphabet of a run of the settings' own elements at this m/z: resolved for the largest
-// neutral mass of its ion types.
-Alphabet elements_alphabet(const IonRunSettings& settings, const std::vector<IonSearch>& plans)
+// One ion type's search for M: the rows, or the run's alphabet at this m/z.
+CompositionRequest neutral_request(const IonRunSettings& settings, const IonSearch& plan, const Alphabet* elements)
 {
-    double heaviest = 0.0;
-    for (const IonSearch& plan : plans)
-        heaviest = std::fmax(heaviest, plan.neutral.measured + plan.neutral.tolerance_mmu / 1000);
-    Alphabet alphabet = resolve_element_list(settings.elements, heaviest);
-    apply_valences(alphabet, settings.valences);
-    return alphabet;
-}
-
-// About what share of the compositions in a window a run keeps. With rules, the share of
-// CHNOSP's that passed the classic rules and the integer RDB fell from 1/8 at 1000 u to
-// 1/150 at 5000 u; without, the RDB test alone keeps at most half.
-double kept_share(const IonRunSettings& settings)
-{
-    if (settings.rules != RuleSet::none)
-        return 1.0 / 32.0;
-    return settings.rdb == RdbMode::any ? 1.0 : 0.5;
+    CompositionRequest request = door_request(settings, elements);
+    request.window = plan.neutral_window;
+    return request;
 }
 
 // Every search of a run together, with what the run holds of their candidates (listing:
@@ -308,33 +162,23 @@ double kept_share(const IonRunSettings& settings)
 SearchEstimate size_of_run(const IonRunSettings& settings, const std::vector<IonSearch>& plans, bool listing)
 {
     const bool holding = listing && settings.order != CandidateOrder::search;
-    const double kept = kept_share(settings);
+    const double kept = kept_share(settings.rules, settings.rdb);
+    std::optional<Alphabet> elements;
+    if (!settings.elements.empty())
+        elements = elements_alphabet(settings, plans);
+    const double held_bytes =
+        elements ? HeldMatches::bytes_per_match(elements->size()) : static_cast<double>(sizeof(IonMatch));
+    const double held = holding ? kept * held_bytes : 0.0;
     SearchEstimate size;
-    if (!settings.elements.empty()) {
-        const Alphabet alphabet = elements_alphabet(settings, plans);
-        const double held =
-            holding ? kept * HeldMatches::bytes_per_match(alphabet.size()) : 0.0;
-        for (const IonSearch& plan : plans)
-            add_size(size, estimate_formula_search(formula_request(settings, plan, alphabet)), held);
-        // An element listed without a range has its range from the mass.
-        for (std::size_t i = 0; i < settings.elements.size(); ++i)
-            for (const std::string& d : size.drivers)
-                size.default_ranges =
-                    size.default_ranges || (!settings.elements[i].range && element_text(alphabet[i].element) == d);
-        return size;
-    }
-    const double held = holding ? kept * static_cast<double>(sizeof(IonMatch)) : 0.0;
-    const bool walk = takes_classic_walk(settings);
     for (const IonSearch& plan : plans) {
-        if (walk) {
-            add_size(size, estimate_search(plan.neutral), held);
-        } else {
-            Alphabet rows = rows_alphabet(settings.ranges);
-            apply_valences(rows, settings.valences);
-            add_size(size, estimate_formula_search(formula_request(settings, plan, std::move(rows))),
-                     held + kept * listed_bytes(COMP_ELEMENT_COUNT));
-        }
+        const CompositionEstimate e = estimate_compositions(neutral_request(settings, plan, elements ? &*elements : nullptr));
+        add_size(size, e.size, held + e.held_per_candidate);
     }
+    // An element listed without a range has its range from the mass.
+    for (std::size_t i = 0; elements && i < settings.elements.size(); ++i)
+        for (const std::string& d : size.drivers)
+            size.default_ranges =
+                size.default_ranges || (!settings.elements[i].range && element_text((*elements)[i].element) == d);
     return size;
 }
 
@@ -387,65 +231,22 @@ private:
     IonMatch match_;  // reused: its counts keep their storage from one candidate to the next
 };
 
-// A run of the settings' own elements: one alphabet for the m/z, resolved for the largest
-// neutral mass of its ion types, each ion type's candidates filtered on their exact m/z.
-IonRunResult run_elements(const IonRunSettings& settings, double measured_mz, const std::vector<IonSearch>& plans,
-                          IonRunSink& sink)
-{
-    IonRunResult result;
-    const Alphabet alphabet = elements_alphabet(settings, plans);
-    std::vector<FormulaSearchRequest> requests;
-    for (const IonSearch& plan : plans) {
-        requests.push_back(formula_request(settings, plan, alphabet));
-        if (const FormulaSearchError e = check_formula_request(requests.back()); e != FormulaSearchError::none) {
-            result.error.formula = e;
-            return result;
-        }
-    }
-    sink.begin_elements(measured_mz, alphabet);
-    const bool holding = sink.wants_candidates() && settings.order != CandidateOrder::search;
-    HeldMatches held(alphabet.size(), settings.order);
-    for (std::size_t k = 0; k < plans.size(); ++k) {
-        const Clock clock;
-        ElementIonFilter filter(settings, alphabet, plans[k], sink, holding ? &held : nullptr);
-        const FormulaSearchResult r = find_formulas(requests[k], filter);
-        SearchSummary summary;
-        summary.found = filter.found;
-        summary.evaluated = r.evaluated;
-        clock.stop(summary);
-        result.summary.found += summary.found;
-        result.summary.evaluated += summary.evaluated;
-        result.summary.seconds += summary.seconds;
-        result.summary.elapsed_ms += summary.elapsed_ms;
-    }
-    if (holding)
-        held.hand_on(measured_mz, sink);
-    sink.end(result.summary);
-    return result;
-}
 
 }  // namespace
 
-bool takes_classic_walk(const IonRunSettings& settings)
+Alphabet detail::elements_alphabet(const IonRunSettings& settings, const std::vector<IonSearch>& plans)
 {
-    return settings.elements.empty() && settings.rules == RuleSet::classic && settings.rdb == RdbMode::integer &&
-           settings.valences.empty() && classic_walk_complete(settings.ranges);
+    double heaviest = 0.0;
+    for (const IonSearch& plan : plans)
+        heaviest = std::fmax(heaviest, plan.neutral_window.upper);
+    Alphabet alphabet = resolve_element_list(settings.elements, heaviest);
+    apply_valences(alphabet, settings.valences);
+    return alphabet;
 }
 
-Alphabet rows_alphabet(const ElementRanges& ranges)
+bool takes_classic_walk(const IonRunSettings& settings)
 {
-    // The rows' symbols as make_formula_element takes them: atomic number and mass number.
-    constexpr int ROW_ELEMENT[COMP_ELEMENT_COUNT][2] = {{6, 0},  {6, 13}, {1, 0},  {1, 2},  {7, 0},
-                                                         {7, 15}, {8, 0},  {9, 0},  {11, 0}, {14, 0},
-                                                         {15, 0}, {16, 0}, {17, 0}, {35, 0}};
-    Alphabet alphabet;
-    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
-        FormulaElement e = *make_formula_element(ROW_ELEMENT[i][0], ROW_ELEMENT[i][1]);
-        e.mass = COMP_ELEMENTS[i].mass;
-        e.valence = COMP_ELEMENTS[i].valence;
-        alphabet.push_back(AlphabetEntry{e, ranges[i]});
-    }
-    return alphabet;
+    return settings.elements.empty() && search_engine(door_request(settings, nullptr)) == SearchEngine::classic_walk;
 }
 
 IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, IonRunSink& sink,
@@ -470,15 +271,19 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
         }
         plans.push_back(plan.search);
     }
-    const bool walk = takes_classic_walk(settings);
-    if (!walk)
-        for (const IonSearch& plan : plans) {
-            FormulaSearchRequest request = formula_request(settings, plan, rows_alphabet(settings.ranges));
-            if (const FormulaSearchError e = check_formula_request(request); e != FormulaSearchError::none) {
-                result.error.formula = e;
-                return result;
-            }
+    // A run of its own elements searches one alphabet for the m/z, resolved for the largest
+    // neutral mass of its ion types.
+    std::optional<Alphabet> elements;
+    if (!settings.elements.empty())
+        elements = elements_alphabet(settings, plans);
+    std::vector<CompositionRequest> requests;
+    for (const IonSearch& plan : plans) {
+        requests.push_back(neutral_request(settings, plan, elements ? &*elements : nullptr));
+        if (const FormulaSearchError e = check_composition_request(requests.back()); e != FormulaSearchError::none) {
+            result.error.formula = e;
+            return result;
         }
+    }
     if (!settings.force && !options.force) {
         SearchEstimate size = size_of_run(settings, plans, sink.wants_candidates());
         if (!size.within_limits()) {
@@ -487,32 +292,40 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
             return result;
         }
     }
-    if (!settings.elements.empty())
-        return run_elements(settings, measured_mz, plans, sink);
     // Weighed above as a whole.
     SearchOptions forced = options;
     forced.force = true;
-    sink.begin(measured_mz);
+    if (elements)
+        sink.begin_elements(measured_mz, *elements);
+    else
+        sink.begin(measured_mz);
+    const bool holding = sink.wants_candidates() && settings.order != CandidateOrder::search;
     MatchSink matches(settings, sink);
-    for (const IonSearch& plan : plans) {
-        IonSearchResult r;
-        if (walk) {
-            r = find_ion_compositions(plan, matches, forced);
+    HeldMatches held(elements ? elements->size() : 0, settings.order);
+    for (std::size_t k = 0; k < plans.size(); ++k) {
+        CompositionSearchResult r;
+        std::uint64_t found = 0;
+        if (elements) {
+            ElementIonFilter filter(settings, *elements, plans[k], sink, holding ? &held : nullptr);
+            r = search_compositions(requests[k], filter, forced);
+            found = filter.found;
         } else {
-            const Clock clock;
-            r.summary = search_rows(settings, plan, matches);
-            clock.stop(r.summary);
+            RowsIonFilter filter(plans[k], matches);
+            r = search_compositions(requests[k], filter, forced);
+            found = filter.found();
         }
-        if (r.error != SearchError::none) {
-            result.error.search = r.error;
+        if (r.search != SearchError::none) {
+            result.error.search = r.search;
             return result;
         }
-        result.summary.found += r.summary.found;
+        result.summary.found += found;
         result.summary.evaluated += r.summary.evaluated;
         result.summary.seconds += r.summary.seconds;
         result.summary.elapsed_ms += r.summary.elapsed_ms;
     }
-    if (matches.holding()) {
+    if (elements && holding)
+        held.hand_on(measured_mz, sink);
+    if (!elements && matches.holding()) {
         order_matches(matches.held, settings.order);
         for (const IonMatch& match : matches.held)
             sink.candidate(match);
@@ -533,103 +346,6 @@ SearchEstimate estimate_ion_run(const IonRunSettings& settings, double measured_
         plans.push_back(plan.search);
     }
     return size_of_run(settings, plans, listing);
-}
-
-namespace {
-
-// The settings' own rule set and RDB mode in place of the classic verdict, in the order the
-// search applies its checks.
-void judge(IonExplanation& part, const IonRunSettings& settings, std::span<const AlphabetEntry> alphabet,
-           std::span<const int> counts)
-{
-    Explanation& e = part.explanation;
-    part.rule = first_failed_rule(settings.rules, alphabet, counts);
-    const std::int64_t twice = twice_rdb(alphabet, counts);
-    if (e.outside_row >= 0)
-        e.exclusion = Exclusion::outside_range;
-    else if (!e.window.contains(e.mz))
-        e.exclusion = Exclusion::outside_window;
-    else if (!part.rule.empty())
-        e.exclusion = Exclusion::rule;
-    else if (!rdb_passes(twice, settings.rdb))
-        e.exclusion = twice < 0 ? Exclusion::negative_rdb : Exclusion::half_rdb;
-    else if (!e.formable)
-        e.exclusion = Exclusion::ion_not_formable;
-    else
-        e.exclusion = Exclusion::listed;
-}
-
-}  // namespace
-
-ExplainRunResult explain_formula(const Composition& formula, const IonRunSettings& settings, double measured_mz)
-{
-    ExplainRunResult result;
-    SearchRequest base;
-    base.ranges = settings.ranges;
-    const bool own_rules = settings.rules != RuleSet::classic || settings.rdb != RdbMode::integer ||
-                           !settings.valences.empty();
-    Alphabet rows = rows_alphabet(settings.ranges);
-    apply_valences(rows, settings.valences);
-    const std::vector<int> counts(formula.begin(), formula.end());
-    for (const IonType& ion : settings.ions) {
-        const ExplainResult r = explain(formula, base, ion, measured_mz, settings.tolerance);
-        if (r.error != WindowError::none) {
-            result.error.window = r.error;
-            result.parts.clear();
-            return result;
-        }
-        IonExplanation part{&ion, r.explanation, score_of(formula, ion, settings, measured_mz),
-                            rule_name(r.explanation.rule)};
-        if (r.explanation.rule == PlausibilityRule::none)
-            part.rule = {};
-        if (own_rules) {
-            judge(part, settings, rows, counts);
-            if (!settings.valences.empty())
-                part.explanation.rdb = static_cast<float>(twice_rdb(rows, counts)) / 2;
-        }
-        result.parts.push_back(part);
-    }
-    return result;
-}
-
-ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettings& settings, double measured_mz)
-{
-    ExplainRunResult result;
-    SearchRequest base;
-    std::vector<IonSearch> plans;
-    for (const IonType& ion : settings.ions) {
-        const IonSearchPlan plan = plan_ion_search(base, ion, measured_mz, settings.tolerance);
-        if (plan.error != WindowError::none) {
-            result.error.window = plan.error;
-            return result;
-        }
-        plans.push_back(plan.search);
-    }
-    const Alphabet alphabet = elements_alphabet(settings, plans);
-    // The mass as find_formulas sums it, so that a listed formula's numbers agree.
-    double neutral = 0.0;
-    for (std::size_t i = 0; i < alphabet.size(); ++i)
-        neutral += counts[i] * alphabet[i].element.mass;
-    for (const IonSearch& plan : plans) {
-        const IonType& ion = *plan.ion;
-        IonExplanation part{&ion, {}, -1.0, {}};
-        Explanation& e = part.explanation;
-        e.window = plan.window;
-        for (std::size_t i = 0; i < alphabet.size() && e.outside_row < 0; ++i)
-            if (counts[i] < alphabet[i].range.min || counts[i] > alphabet[i].range.max)
-                e.outside_row = static_cast<int>(i);
-        e.neutral_mass = neutral;
-        e.mz = ion_mz(ion, neutral);
-        e.error_mmu = deviation_mmu(measured_mz, e.mz);
-        e.error_ppm = deviation_ppm(measured_mz, e.mz);
-        e.rdb = static_cast<float>(twice_rdb(alphabet, counts)) / 2;
-        e.formable = ion_atoms(alphabet, counts, ion).has_value();
-        judge(part, settings, alphabet, counts);
-        part.score = score_of(alphabet, counts, ion, settings, measured_mz);
-        result.parts.push_back(part);
-    }
-    result.searched = std::move(alphabet);
-    return result;
 }
 
 std::string_view order_name(CandidateOrder order)

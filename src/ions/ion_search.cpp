@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "search/window_search.h"
+
 namespace masstools {
 
 IonSearchPlan plan_ion_search(const SearchRequest& base, const IonType& ion, double measured_mz,
@@ -23,11 +25,15 @@ IonSearchPlan plan_ion_search(const SearchRequest& base, const IonType& ion, dou
     const double lower = neutral_mass_of(ion, s.window.lower);
     const double upper = neutral_mass_of(ion, s.window.upper);
     const double margin = NEUTRAL_WINDOW_MARGIN + 1e-12 * std::fmax(std::fabs(lower), std::fabs(upper));
+    const double centre = 0.5 * (lower + upper);
+    const double half = 0.5 * (upper - lower) + margin;
+    s.neutral_window = MassWindow{centre - half, centre + half};
     s.neutral = base;
     s.neutral.charge = 0.0;
-    s.neutral.measured = 0.5 * (lower + upper);
-    s.neutral.tolerance_mmu = (0.5 * (upper - lower) + margin) * 1000;
-    if (!std::isfinite(s.neutral.measured) || !std::isfinite(s.neutral.tolerance_mmu))
+    s.neutral.measured = centre;
+    s.neutral.tolerance_mmu = half * 1000;
+    if (!std::isfinite(s.neutral_window.lower) || !std::isfinite(s.neutral_window.upper) ||
+        !std::isfinite(s.neutral.tolerance_mmu))
         plan.error = WindowError::not_finite;
     return plan;
 }
@@ -68,7 +74,7 @@ IonSearchResult find_ion_compositions(const IonSearch& search, IonSink& sink)
 IonSearchResult find_ion_compositions(const IonSearch& search, IonSink& sink, const SearchOptions& options)
 {
     IonFilterSink filter(sink, search);
-    const SearchResult neutral = find_compositions(search.neutral, filter, options);
+    const SearchResult neutral = detail::find_compositions_in(search.neutral, search.neutral_window, filter, options);
     IonSearchResult result;
     result.error = neutral.error;
     result.summary = neutral.summary;

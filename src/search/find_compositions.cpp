@@ -9,6 +9,7 @@
 #include "search/search_state.h"
 #include "search/table_plan.h"
 #include "search/walk.h"
+#include "search/window_search.h"
 
 // The search in parts, each in its own file: the walk (walk.cpp), the outer rules it keeps
 // for the table (outer_rules.h), the table's lookup and plan (table_lookup.h,
@@ -21,11 +22,11 @@ using detail::ParallelWalk;
 using detail::Search;
 using detail::TableSlot;
 
-SearchError check_request(const SearchRequest& request)
+namespace {
+
+SearchError check_ranges(const ElementRanges& ranges)
 {
-    if (!std::isfinite(request.measured) || !std::isfinite(request.tolerance_mmu) || !std::isfinite(request.charge))
-        return SearchError::not_finite;
-    for (const ElementRange& r : request.ranges) {
+    for (const ElementRange& r : ranges) {
         if (r.min < 0 || r.max < 0 || r.min > MAX_ATOM_COUNT || r.max > MAX_ATOM_COUNT)
             return SearchError::range_out_of_bounds;
         if (r.min > r.max)
@@ -34,14 +35,38 @@ SearchError check_request(const SearchRequest& request)
     return SearchError::none;
 }
 
+}  // namespace
+
+SearchError check_request(const SearchRequest& request)
+{
+    if (!std::isfinite(request.measured) || !std::isfinite(request.tolerance_mmu) || !std::isfinite(request.charge))
+        return SearchError::not_finite;
+    return check_ranges(request.ranges);
+}
+
 SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, const SearchOptions& options)
 {
     SearchResult result;
     result.error = check_request(request);
     if (result.error != SearchError::none)
         return result;
+    return detail::find_compositions_in(request, mmu_window(request.measured, request.tolerance_mmu), sink, options);
+}
+
+namespace detail {
+
+SearchResult find_compositions_in(const SearchRequest& request, MassWindow window, SearchSink& sink,
+                                  const SearchOptions& options)
+{
+    SearchResult result;
+    if (!std::isfinite(window.lower) || !std::isfinite(window.upper) || !std::isfinite(request.charge))
+        result.error = SearchError::not_finite;
+    else
+        result.error = check_ranges(request.ranges);
+    if (result.error != SearchError::none)
+        return result;
     if (!options.force) {
-        SearchEstimate size = estimate_search(request);
+        SearchEstimate size = estimate_search_in(request, window);
         if (!size.within_limits()) {
             result.error = SearchError::too_large;
             result.estimate = std::move(size);
@@ -56,8 +81,8 @@ SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, c
     s.sink = &sink;
     s.deliver = sink.wants_candidates();
     s.charge = request.charge;
-    s.lower = request.measured - request.tolerance_mmu * 0.001;
-    s.upper = request.measured + request.tolerance_mmu * 0.001;
+    s.lower = window.lower;
+    s.upper = window.upper;
     double heaviest = std::fabs(request.charge * ELECTRON_MASS) + std::fabs(s.lower) + std::fabs(s.upper) + 1.0;
     for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
         heaviest += (request.ranges[i].max + 1.0) * COMP_ELEMENTS[i].mass;
@@ -92,6 +117,8 @@ SearchResult find_compositions(const SearchRequest& request, SearchSink& sink, c
     sink.end(request, result.summary);
     return result;
 }
+
+}  // namespace detail
 
 SearchResult find_compositions(const SearchRequest& request, SearchSink& sink)
 {

@@ -7,6 +7,7 @@
 #include "search/block_table.h"
 #include "search/size_estimate.h"
 #include "search/table_plan.h"
+#include "search/window_search.h"
 
 namespace masstools {
 
@@ -109,11 +110,16 @@ constexpr double TABLE_POINT_BYTES = sizeof(detail::InnerBlock::Entry) + sizeof(
 
 SearchEstimate estimate_search(const SearchRequest& request)
 {
-    SearchEstimate e;
     if (check_request(request) != SearchError::none)
-        return e;
-    const double lower = request.measured - request.tolerance_mmu * 0.001;
-    const double upper = request.measured + request.tolerance_mmu * 0.001;
+        return SearchEstimate{};
+    return detail::estimate_search_in(request, mmu_window(request.measured, request.tolerance_mmu));
+}
+
+SearchEstimate detail::estimate_search_in(const SearchRequest& request, MassWindow window)
+{
+    SearchEstimate e;
+    const double lower = window.lower;
+    const double upper = window.upper;
     const detail::WalkCosts c = detail::weigh_walk(request, upper, 1, false);
     e.steps = c.weighed ? c.walk.h_loops : c.h_loop_bound;
     e.seconds = c.walk_ns * 1e-9;

@@ -22,6 +22,7 @@ HEADER_FLOORS = {
     "named_values.h": "core",
     "version.h": "core",
     "composition_search.h": "search",
+    "ion_types.h": "ions",
     "masstools.h": "all",
 }
 
