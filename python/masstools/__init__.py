@@ -18,6 +18,7 @@ from __future__ import annotations as _annotations
 import math as _math
 import numbers as _numbers
 import operator as _operator
+import re as _re
 import typing as _typing
 from collections.abc import Mapping as _Mapping, Sequence as _Sequence
 
@@ -89,6 +90,9 @@ def _text_or_number(name: str, value) -> Optional[str]:
     return repr(_finite(name, value))
 
 
+_ONE_ELEMENT = _re.compile(r"[A-Z][a-z]?|\[[0-9]+[A-Z][a-z]?\]")
+
+
 def _element_list(name: str, value) -> Optional[str]:
     """An element list as the programs read it (emfind --elements): their text as it is, a
     sequence of its entries (["C", "H", "N0-5"]), or a mapping of symbols and labels to None
@@ -101,6 +105,10 @@ def _element_list(name: str, value) -> Optional[str]:
         for symbol, bounds in value.items():
             if not isinstance(symbol, str):
                 raise TypeError(f"{name}: an element must be a str, not {type(symbol).__name__}")
+            # One element per key: the text would read "CO" as carbon and oxygen.
+            if not _ONE_ELEMENT.fullmatch(symbol):
+                raise ValueError(f"{name}: {symbol!r} is not one element (a symbol such as 'Fe', or a label such as "
+                                 "'[13C]')")
             if bounds is None:
                 counts = ()
             elif isinstance(bounds, _Sequence) and not isinstance(bounds, (str, bytes)) and len(bounds) == 2:

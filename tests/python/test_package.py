@@ -107,6 +107,7 @@ def test_elements_as_a_list_or_a_mapping_search_as_their_text(form, text):
     ({"C": "0-5"}, TypeError, r"elements\['C'\] must be None"),
     ({"C": (0, 1, 2)}, TypeError, r"elements\['C'\] must be None"),
     ({6: (0, 5)}, TypeError, "elements: an element must be a str, not int"),
+    ({"CO": 1}, ValueError, r"elements: 'CO' is not one element \(a symbol such as 'Fe', or a label"),
     (["C", 6], TypeError, r"elements\[1\] must be a str, not int"),
     (b"CHO", TypeError, "elements must be a str, a sequence of str or a mapping, not bytes"),
     (6, TypeError, "elements must be a str, a sequence of str or a mapping, not int"),
