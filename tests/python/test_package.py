@@ -7,6 +7,8 @@ import inspect
 import os
 import subprocess
 import sys
+import types
+import typing
 
 import pytest
 
@@ -81,6 +83,20 @@ def test_stub_agrees_with_the_code(name, nodes):
         assert tuple(fields) == value._fields
     else:
         assert inspect.isclass(value) == isinstance(node, ast.ClassDef)
+
+
+def test_stub_types_name_only_what_exists():
+    """A misspelt type would leave an editor with nothing to check; Python 3.10 and later
+    evaluate the stub's annotations as they are."""
+    if sys.version_info < (3, 10):
+        pytest.skip("X | Y is evaluated from Python 3.10 on")
+    pytest.importorskip("numpy")
+    stub = types.ModuleType("masstools_stub")
+    with open(STUB, encoding="utf-8") as f:
+        exec(compile(f.read(), STUB, "exec"), stub.__dict__)
+    for name, nodes in stub_declarations().items():
+        if isinstance(nodes[0], (ast.FunctionDef, ast.ClassDef)):
+            typing.get_type_hints(getattr(stub, name))
 
 
 GLUCOSE_H = 181.0707  # [M+H]+ of C6H12O6
