@@ -27,6 +27,8 @@ from . import _core
 if _typing.TYPE_CHECKING:
     from typing import Dict, Iterable, List, Mapping, Optional, Sequence, Tuple, Union
 
+    import numpy
+
 __all__ = ["Candidate", "SearchResult", "Peak", "find_compositions", "isotope_pattern", "ion_centroids",
            "FineStick", "Centroid", "ProfilePoint", "ExactPeaks", "fine_structure", "isotope_peaks",
            "pattern_arrays", "ELEMENTS", "DEFAULT_RANGES", "MAX_ATOM_COUNT"]
