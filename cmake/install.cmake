@@ -156,7 +156,7 @@ The Python module masstools calls the library of the emfind and isotope
 programs in-process: find_compositions lists every plausible elemental
 composition of a measured mass, isotope_pattern gives the nominal-mass
 isotope pattern of a chemical formula. The numbers are those the programs
-print.")
+print. The package carries its type stubs for editors and type checkers.")
 
 # A source tarball (ninja package_source) holds the tree without builds or history.
 set(CPACK_SOURCE_GENERATOR TGZ)

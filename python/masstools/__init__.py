@@ -11,16 +11,27 @@ ones the programs print.
     [Peak(mass=180, abundance=100.0), Peak(mass=181, abundance=7.12...)]
 """
 
-import math
-import numbers
-import operator
-from typing import Dict, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
+# The annotations stay text, never evaluated: editors and type checkers read the types from
+# __init__.pyi. Every name imported here is private, so that the package's names are its own.
+from __future__ import annotations as _annotations
+
+import math as _math
+import numbers as _numbers
+import operator as _operator
+import re as _re
+import typing as _typing
+from collections.abc import Mapping as _Mapping, Sequence as _Sequence
 
 from . import _core
 
+if _typing.TYPE_CHECKING:
+    from typing import Dict, Iterable, List, Mapping, Optional, Sequence, Tuple, Union
+
+    import numpy
+
 __all__ = ["Candidate", "SearchResult", "Peak", "find_compositions", "isotope_pattern", "ion_centroids",
            "FineStick", "Centroid", "ProfilePoint", "ExactPeaks", "fine_structure", "isotope_peaks",
-           "ELEMENTS", "DEFAULT_RANGES", "MAX_ATOM_COUNT"]
+           "pattern_arrays", "ELEMENTS", "DEFAULT_RANGES", "MAX_ATOM_COUNT"]
 __version__ = _core.VERSION
 
 # The finder's element rows in table order: the keys of `ranges` and of Candidate.counts.
@@ -30,7 +41,7 @@ DEFAULT_RANGES: Dict[str, Tuple[int, int]] = {
 MAX_ATOM_COUNT: int = _core.MAX_ATOM_COUNT
 
 
-class Candidate(NamedTuple):
+class Candidate(_typing.NamedTuple):
     """One composition whose ion mass lies in the window and that passes the rules."""
     formula: str             # in Hill order, as isotope reads it: "C6H12O6", "C5[13C]H12O6"
     counts: Dict[str, int]   # atoms of each element present, in table order
@@ -43,22 +54,24 @@ class Candidate(NamedTuple):
     score: Optional[float] = None  # agreement with the measured pattern or peaks, 0 to 1
 
 
-class SearchResult(NamedTuple):
+class SearchResult(_typing.NamedTuple):
+    """The candidates of a search, in emfind's order or the one `sort` asked for, and its counts."""
     candidates: List[Candidate]
     found: int
     evaluated: int           # compositions whose mass was calculated
 
 
-class Peak(NamedTuple):
+class Peak(_typing.NamedTuple):
+    """One peak of a nominal-mass isotope pattern, as isotope prints it."""
     mass: int                # nominal mass, u
     abundance: float         # percent of the strongest peak, or share of the sum
 
 
 def _finite(name: str, value) -> float:
-    if not isinstance(value, numbers.Real):
+    if not isinstance(value, _numbers.Real):
         raise TypeError(f"{name} must be a number, not {type(value).__name__}")
     number = float(value)
-    if not math.isfinite(number):
+    if not _math.isfinite(number):
         raise ValueError(f"{name}: {value!r} is not a finite number")
     return number
 
@@ -79,6 +92,43 @@ def _text_or_number(name: str, value) -> Optional[str]:
     return repr(_finite(name, value))
 
 
+_ONE_ELEMENT = _re.compile(r"[A-Z][a-z]?|\[[0-9]+[A-Z][a-z]?\]")
+
+
+def _element_list(name: str, value) -> Optional[str]:
+    """An element list as the programs read it (emfind --elements): their text as it is, a
+    sequence of its entries (["C", "H", "N0-5"]), or a mapping of symbols and labels to None
+    (the mass band's range), one count or (min, max). The text made of it is read by the
+    programs' reader, which refuses a wrong entry in their words."""
+    if value is None or isinstance(value, str):
+        return value
+    if isinstance(value, _Mapping):
+        entries = []
+        for symbol, bounds in value.items():
+            if not isinstance(symbol, str):
+                raise TypeError(f"{name}: an element must be a str, not {type(symbol).__name__}")
+            # One element per key: the text would read "CO" as carbon and oxygen.
+            if not _ONE_ELEMENT.fullmatch(symbol):
+                raise ValueError(f"{name}: {symbol!r} is not one element (a symbol such as 'Fe', or a label such as "
+                                 "'[13C]')")
+            if bounds is None:
+                counts = ()
+            elif isinstance(bounds, _Sequence) and not isinstance(bounds, (str, bytes)) and len(bounds) == 2:
+                counts = tuple(bounds)
+            else:
+                counts = (bounds,)
+            if not all(isinstance(c, _numbers.Integral) and not isinstance(c, bool) for c in counts):
+                raise TypeError(f"{name}[{symbol!r}] must be None, a count or (min, max), not {bounds!r}")
+            entries.append(symbol + "-".join(str(int(c)) for c in counts))
+        return " ".join(entries)
+    if isinstance(value, _Sequence) and not isinstance(value, (bytes, bytearray)):
+        for k, entry in enumerate(value):
+            if not isinstance(entry, str):
+                raise TypeError(f"{name}[{k}] must be a str, not {type(entry).__name__}")
+        return " ".join(value)
+    raise TypeError(f"{name} must be a str, a sequence of str or a mapping, not {type(value).__name__}")
+
+
 def _ranges(given: Optional[Mapping[str, Union[int, Tuple[int, int]]]]) -> List[Tuple[int, int]]:
     ranges = dict(DEFAULT_RANGES)
     for symbol, value in (given or {}).items():
@@ -86,12 +136,12 @@ def _ranges(given: Optional[Mapping[str, Union[int, Tuple[int, int]]]]) -> List[
             raise ValueError(f"ranges: unknown element {symbol!r}; the elements are "
                              + ", ".join(ELEMENTS))
         try:
-            bounds = (operator.index(value),) * 2
+            bounds = (_operator.index(value),) * 2
         except TypeError:
             bounds = tuple(value)
         if len(bounds) != 2:
             raise ValueError(f"ranges[{symbol!r}]: give (min, max) or one count")
-        low, high = sorted(operator.index(b) for b in bounds)  # reversed means the same, as in emfind
+        low, high = sorted(_operator.index(b) for b in bounds)  # reversed means the same, as in emfind
         if low < 0 or high > MAX_ATOM_COUNT:
             raise ValueError(f"ranges[{symbol!r}]: atom counts must lie between 0 and {MAX_ATOM_COUNT}")
         ranges[symbol] = (low, high)
@@ -107,7 +157,8 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
                       peaks: Optional[Union[str, Sequence[Tuple[float, float]]]] = None,
                       resolution: Optional[Union[str, float]] = None,
                       analyzer: Optional[str] = None,
-                      fwhm: Optional[Union[str, float]] = None, elements: Optional[str] = None,
+                      fwhm: Optional[Union[str, float]] = None,
+                      elements: Optional[Union[str, Sequence[str], Mapping[str, Union[None, int, Tuple[int, int]]]]] = None,
                       rules: Optional[str] = None, rdb: Optional[str] = None,
                       valence: Optional[str] = None, force: bool = False) -> SearchResult:
     """Every plausible composition whose mass lies within the tolerance of `mass` (u).
@@ -136,7 +187,10 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
     `elements` searches any elements instead of the rows of ELEMENTS, as emfind --elements
     does: "C0-60 H0-120 N0-10 O0-20 P0-2 S0-3 Cl0-4 I0-4 Fe0-1", labels as [13C] or D; an
     element without a range gets the mass band's default for the neutral mass (0-1 for a
-    metal or any element outside the bands, as emfind's manual lists them). The counts
+    metal or any element outside the bands, as emfind's manual lists them). The same list
+    may be given as its entries, ["C0-60", "H", "[13C]0-2"], or as a mapping of each element
+    to (min, max), one count or None for the default: {"C": (0, 60), "Fe": 1, "N": None}. The
+    counts
     of each candidate are then keyed by these symbols ("C", "I", "[13C]"), and `ranges` is
     not taken. `rules` is the rule set ("classic", the default, "senior", "golden",
     "golden-extended" or "none"), `rdb` the RDB test ("integer", the default, "half" or
@@ -156,17 +210,17 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
     if ion is not None and not isinstance(ion, str):
         raise TypeError(f"ion must be a str, not {type(ion).__name__}")
     if pattern is not None and not isinstance(pattern, str):
-        if not isinstance(pattern, Mapping):
+        if not isinstance(pattern, _Mapping):
             raise TypeError(f"pattern must be a str or a mapping, not {type(pattern).__name__}")
         pattern = ",".join(f"{label}:{_finite(f'pattern[{label!r}]', value)!r}" for label, value in pattern.items())
     if sort is not None and not isinstance(sort, str):
         raise TypeError(f"sort must be a str, not {type(sort).__name__}")
     if peaks is not None and not isinstance(peaks, str):
-        if isinstance(peaks, Mapping) or not isinstance(peaks, Sequence):
+        if isinstance(peaks, _Mapping) or not isinstance(peaks, _Sequence):
             raise TypeError(f"peaks must be a str or a sequence of (mz, intensity), not {type(peaks).__name__}")
         items = []
         for k, pair in enumerate(peaks):
-            if isinstance(pair, str) or not isinstance(pair, Sequence) or len(pair) != 2:
+            if isinstance(pair, str) or not isinstance(pair, _Sequence) or len(pair) != 2:
                 raise TypeError(f"peaks[{k}] must be a pair (mz, intensity)")
             items.append(f"{_finite(f'peaks[{k}] m/z', pair[0])!r}:{_finite(f'peaks[{k}] intensity', pair[1])!r}")
         peaks = ",".join(items)
@@ -174,6 +228,7 @@ def find_compositions(mass: float, tolerance_mmu: Optional[float] = None, *,
     fwhm = _text_or_number("fwhm", fwhm)
     if analyzer is not None and not isinstance(analyzer, str):
         raise TypeError(f"analyzer must be a str, not {type(analyzer).__name__}")
+    elements = _element_list("elements", elements)
     for name, value in (("elements", elements), ("rules", rules), ("rdb", rdb), ("valence", valence)):
         if value is not None and not isinstance(value, str):
             raise TypeError(f"{name} must be a str, not {type(value).__name__}")
@@ -236,7 +291,7 @@ def ion_centroids(formula: str, ion: str = "[M+H]+", *, resolution: Optional[Uni
                                                   _text_or_number("fwhm", fwhm))]
 
 
-class FineStick(NamedTuple):
+class FineStick(_typing.NamedTuple):
     """One isotopologue, as isotope --fine prints it."""
     mz: float                # exact mass, or the ion's m/z with charge= or ion=
     percent: float           # of the most probable isotopologue
@@ -245,14 +300,15 @@ class FineStick(NamedTuple):
     isotopes: str            # "13C2", "13C 18O"; "" for the most abundant isotopes
 
 
-class Centroid(NamedTuple):
+class Centroid(_typing.NamedTuple):
     """One peak at a resolving power, as isotope --resolution or --fwhm prints it."""
     mz: float                # probability-weighted mean of the isotopologues it merges
     percent: float           # of the strongest centroid
     fraction: float          # of all molecules
 
 
-class ProfilePoint(NamedTuple):
+class ProfilePoint(_typing.NamedTuple):
+    """One point of the profile of the centroids, as isotope --profile prints it."""
     mz: float
     percent: float           # of the highest point of the profile
 
@@ -271,9 +327,9 @@ def _option_text(name: str, value) -> str:
     """The text isotope would be given: a number as the shortest text that reads back to it."""
     if isinstance(value, str):
         return value
-    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+    if isinstance(value, bool) or not isinstance(value, _numbers.Real):
         raise TypeError(f"{name} must be a number or a str, not {type(value).__name__}")
-    if isinstance(value, numbers.Integral):
+    if isinstance(value, _numbers.Integral):
         return str(int(value))
     return repr(float(value))
 
@@ -336,3 +392,21 @@ def isotope_peaks(formula: str, resolution: Union[float, str, None] = None, *,
     return _exact(formula, {"resolution": resolution, "analyzer": analyzer, "fwhm": fwhm,
                             "threshold": threshold, "charge": charge, "ion": ion,
                             "profile": bool(profile)})
+
+
+def pattern_arrays(pattern: Iterable) -> Tuple[numpy.ndarray, numpy.ndarray]:
+    """(m/z, intensity) as two NumPy arrays of float64, as plotting takes them: the first two
+    numbers of each record of isotope_pattern (nominal mass, abundance), fine_structure and
+    isotope_peaks (m/z, percent, with profile=True too) or ion_centroids. NumPy is imported
+    by this call, not by the package.
+
+        >>> import masstools
+        >>> mz, percent = masstools.pattern_arrays(masstools.isotope_peaks("C6H12O6", 60000))
+        >>> mz.round(4).tolist(), percent.dtype.name
+        ([180.0634, 181.0668, 182.068, 183.0712], 'float64')
+    """
+    import numpy
+    records = list(pattern)
+    mz = numpy.array([record[0] for record in records], dtype=numpy.float64)
+    intensity = numpy.array([record[1] for record in records], dtype=numpy.float64)
+    return mz, intensity

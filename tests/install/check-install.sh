@@ -41,6 +41,9 @@ if [ -n "${MASSTOOLS_PYTHON:-}" ]; then
   PYTHONPATH="$tree/lib/python3/dist-packages" "$MASSTOOLS_PYTHON" -c \
     'import masstools, sys; sys.exit(masstools.find_compositions(180.0634).found != 2)' ||
     fail "the installed Python module does not find 2 compositions of 180.0634"
+  for file in __init__.pyi py.typed; do
+    [ -f "$tree/lib/python3/dist-packages/masstools/$file" ] || fail "the Python package's $file missing"
+  done
 fi
 
 "$tree/bin/emfind" -v | grep -q '^emfind version [0-9]*\. ' || fail "emfind -v gives no version line"

@@ -56,7 +56,9 @@ if [ -z "${MASSTOOLS_PYTHON:-}" ]; then
 fi
 [ -f "$python_deb" ] || fail "cpack made no python3-masstools package"
 common "$python_deb"
-has ./usr/lib/python3/dist-packages/masstools/__init__.py
+for file in __init__.py __init__.pyi py.typed; do
+  has ./usr/lib/python3/dist-packages/masstools/$file
+done
 grep -qx './usr/lib/python3/dist-packages/masstools/_core[.]cpython-.*[.]so' "$work/contents" ||
   fail "python3-masstools: no compiled _core"
 [ "$(dpkg-deb -f "$python_deb" Section)" = python ] || fail "python3-masstools: section is not python"
