@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Runs examples/slurm-emfind.sh as a real array job on a one-node Slurm that this script
+# starts itself in a temporary folder: munged, slurmctld and slurmd on loopback ports that
+# are free, no accounting. The merged output must be byte for byte one emfind run's. Every
+# daemon started here is stopped on the way out, whatever the outcome; a watcher outside
+# the test's process tree stops them too if the test itself is killed (a CTest timeout).
+#
+#   check-slurm-live.sh BINDIR SOURCE_ROOT
+#
+# Exits 77 (skipped) without Slurm and munge (Debian: slurm-wlm, munge) or without root,
+# which slurmd needs to run the tasks as the submitting user. A run takes about 30 s.
+set -euo pipefail
+export PATH="$PATH:/usr/sbin:/sbin"
+self=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
+
+# The processes of the cluster in WORK: the daemons and everything they start carry
+# MASSTOOLS_SLURM_LIVE=WORK in their environment (the job's tasks through sbatch --export).
+cluster_pids() {  # WORK
+  grep -lzxF "MASSTOOLS_SLURM_LIVE=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d / -f 3 || true
+}
+
+# Asks the controller to stop both Slurm daemons, then ends whatever of the cluster is
+# left by its process id: TERM, and KILL after ten seconds.
+stop_cluster() {  # WORK
+  local work=$1 pids signal
+  [ -f "$work/slurm.conf" ] && SLURM_CONF=$work/slurm.conf timeout 10 scontrol shutdown >/dev/null 2>&1 || true
+  for signal in none TERM KILL; do
+    for _ in $(seq 20); do
+      pids=$(cluster_pids "$work")
+      [ -n "$pids" ] || return 0
+      [ "$signal" = none ] || break
+      sleep 0.5
+    done
+    # shellcheck disable=SC2086
+    kill -s "${signal/none/TERM}" $pids 2>/dev/null || true
+  done
+  sleep 1
+  [ -z "$(cluster_pids "$work")" ]
+}
+
+if [ "${1:-}" = --watch ]; then  # --watch PID WORK: stop the cluster once PID has ended
+  while kill -0 "$2" 2>/dev/null; do sleep 1; done
+  stop_cluster "$3" || true
+  rm -rf "$3"
+  exit 0
+fi
+
+bindir=$(cd "$1" && pwd)
+root=$(cd "$2" && pwd)
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+for program in munged slurmctld slurmd sbatch sinfo scontrol scancel; do
+  command -v "$program" >/dev/null || skip "no $program here: install the Debian packages slurm-wlm and munge"
+done
+[ "$(id -u)" -eq 0 ] || skip "slurmd must run as root to start the tasks as their user"
+
+work=$(mktemp -d)
+chmod 700 "$work"
+( setsid bash "$self" --watch $$ "$work" </dev/null >/dev/null 2>&1 & )
+finish() {
+  local status=$?
+  if ! stop_cluster "$work"; then
+    echo "FAIL: processes of the test cluster still run: $(cluster_pids "$work" | tr '\n' ' ')"
+    status=1
+  fi
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+    for log in "$work"/*.log "$work"/out/*; do
+      [ -f "$log" ] && { echo "--- ${log#"$work"/}"; tail -n 20 "$log"; }
+    done
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 1' INT TERM HUP
+export SLURM_CONF=$work/slurm.conf
+daemon() {  # LOG PROGRAM ARGS...: in the foreground of its own, outside our terminal
+  local log=$1
+  shift
+  MASSTOOLS_SLURM_LIVE=$work "$@" </dev/null >>"$work/$log" 2>&1 &
+}
+wait_for() {  # SECONDS WHAT COMMAND...: until COMMAND succeeds
+  local seconds=$1 what=$2
+  shift 2
+  for _ in $(seq $((seconds * 2))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.5
+  done
+  echo "FAIL: $what within $seconds s"
+  exit 1
+}
+
+# Two ports nobody listens on, held together so that they differ.
+read -r controller_port node_port < <(python3 -c '
+import socket
+s = [socket.socket() for _ in range(2)]
+for x in s: x.bind(("", 0))
+print(*(x.getsockname()[1] for x in s))')
+
+mkdir -p "$work/state" "$work/spool" "$work/out"
+dd if=/dev/urandom of="$work/munge.key" bs=1024 count=1 status=none
+chmod 400 "$work/munge.key"
+daemon munged.log munged --foreground --force --key-file="$work/munge.key" --socket="$work/munge.socket" \
+  --pid-file="$work/munged.pid" --seed-file="$work/munged.seed" --log-file="$work/munged.log"
+wait_for 10 "munged to open its socket" test -S "$work/munge.socket"
+
+# This machine's CPUs and memory as slurmd sees them.
+hardware=$(slurmd -C | head -n 1)
+cpus=$(sed -n 's/.* CPUs=\([0-9]*\).*/\1/p' <<<"$hardware")
+memory=$(sed -n 's/.* RealMemory=\([0-9]*\).*/\1/p' <<<"$hardware")
+# cons_tres where the build has it (Debian's does), else linear.
+select=select/linear
+[ -z "$(find /usr/lib -path '*slurm*' -name select_cons_tres.so -print -quit)" ] || select=select/cons_tres
+cat >"$SLURM_CONF" <<EOF
+ClusterName=masstools-live
+SlurmctldHost=localhost
+SlurmctldPort=$controller_port
+SlurmdPort=$node_port
+CommunicationParameters=NoInAddrAny
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+CredType=cred/munge
+AuthInfo=socket=$work/munge.socket
+StateSaveLocation=$work/state
+SlurmdSpoolDir=$work/spool
+SlurmctldPidFile=$work/slurmctld.pid
+SlurmdPidFile=$work/slurmd.pid
+SlurmctldLogFile=$work/slurmctld.log
+SlurmdLogFile=$work/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+AccountingStorageType=accounting_storage/none
+SelectType=$select
+SelectTypeParameters=CR_CPU
+ReturnToService=2
+MailProg=/bin/true
+NodeName=localhost NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory State=UNKNOWN
+PartitionName=live Nodes=localhost Default=YES MaxTime=10 State=UP
+EOF
+daemon slurmctld.out slurmctld -D -i
+daemon slurmd.out slurmd -D -N localhost
+idle() { [ "$(sinfo -h -n localhost -o %t)" = idle ]; }
+wait_for 60 "the node to come up idle" idle
+
+# 2,000 masses in the list's own syntax (labels, a comment, an empty line ending it),
+# searched by five array tasks of one CPU each, and by one emfind.
+awk 'BEGIN { for (i = 1; i <= 2000; i++) { if (i % 397 == 0) print "; comment " i;
+             c = 1 + i % 12; h = (i * 7) % 25; n = i % 4; o = int(i / 7) % 5;
+             printf "m%d %.4f\n", i, 12 * c + 1.0078250321 * h + 14.0030740052 * n + 15.9949146221 * o + (i % 5) / 1000 }
+             print ""; print "after 1" }' >"$work/masses.txt"
+options=(-C0-12 -H0-24 -N0-3 -O0-4 -t 2)
+"$bindir/emfind" --format=tsv "${options[@]}" "$work/masses.txt" >"$work/single.tsv"
+
+cd "$work"
+export PATH="$bindir:$PATH"
+started=$SECONDS
+if ! timeout 180 sbatch --wait --quiet --array=0-4 --partition=live --cpus-per-task=1 --time=5 \
+  --output="$work/out/task-%a.log" --export="ALL,MASSTOOLS_SLURM_LIVE=$work" \
+  "$root/examples/slurm-emfind.sh" search "$work/masses.txt" "$work/parts" "${options[@]}"; then
+  echo "FAIL: the array job did not end well"
+  exit 1
+fi
+bash "$root/examples/slurm-emfind.sh" merge "$work/parts" >"$work/slurm.tsv"
+if ! cmp -s "$work/single.tsv" "$work/slurm.tsv"; then
+  echo "FAIL: the merged output of the array job differs from the single run"
+  diff "$work/single.tsv" "$work/slurm.tsv" | head -n 10
+  exit 1
+fi
+echo "the array job's merged output is the single run's ($(wc -l <"$work/slurm.tsv") lines, 5 tasks;" \
+  "the cluster came up in $started s, the job took $((SECONDS - started)) s)"
