@@ -7,6 +7,7 @@
 #   sbatch --array=0-7 slurm-emfind.sh search MASSES OUTDIR [emfind options]
 #   sbatch --array=0-7 slurm-emfind.sh spectra FILES OUTDIR [emfind options]
 #   slurm-emfind.sh merge OUTDIR > all.tsv
+#   slurm-emfind.sh count FILE...    (the number of spectra the files hold)
 #
 # search: MASSES is a mass list as emfind reads it; the blocks are its lines up to the first
 # empty line. spectra: FILES names one spectra file a line (MGF, MSP, MassBank, mzML), read
@@ -101,10 +102,14 @@ spectra)
 merge)
   merge_parts "$2"
   ;;
+count)
+  shift
+  count_spectra "$@"
+  ;;
 *)
   echo "usage: sbatch --array=0-N $0 search MASSES OUTDIR [emfind options]" >&2
   echo "       sbatch --array=0-N $0 spectra FILES OUTDIR [emfind options]" >&2
-  echo "       $0 merge OUTDIR" >&2
+  echo "       $0 merge OUTDIR | $0 count FILE..." >&2
   exit 2
   ;;
 esac

@@ -13,29 +13,35 @@ set -euo pipefail
 export PATH="$PATH:/usr/sbin:/sbin"
 self=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
 
-# The processes of the cluster in WORK: the daemons and everything they start carry
-# MASSTOOLS_SLURM_LIVE=WORK in their environment (the job's tasks through sbatch --export).
+# The processes of the cluster in WORK: those started with MASSTOOLS_SLURM_LIVE=WORK in
+# their environment (the daemons, sbatch and the job's tasks), and those with a file open
+# in WORK (slurmstepd, which writes its title over its environment, holds its socket there).
 cluster_pids() {  # WORK
-  grep -lzxF "MASSTOOLS_SLURM_LIVE=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d / -f 3 || true
+  {
+    grep -lzxF "MASSTOOLS_SLURM_LIVE=$1" /proc/[0-9]*/environ
+    find /proc/[0-9]*/fd -lname "$1/*"
+  } 2>/dev/null | cut -d / -f 3 | sort -u
 }
 
-# Asks the controller to stop both Slurm daemons, then ends whatever of the cluster is
-# left by its process id: TERM, and KILL after ten seconds.
+# Cancels the jobs and asks the controller to stop both Slurm daemons, then ends whatever
+# of the cluster is left by its process id: TERM, then KILL, ten seconds apart.
 stop_cluster() {  # WORK
-  local work=$1 pids signal
-  [ -f "$work/slurm.conf" ] && SLURM_CONF=$work/slurm.conf timeout 10 scontrol shutdown >/dev/null 2>&1 || true
-  for signal in none TERM KILL; do
+  local work=$1 signal pids
+  if [ -f "$work/slurm.conf" ]; then
+    export SLURM_CONF=$work/slurm.conf
+    timeout 10 scancel --user="$(id -u)" >/dev/null 2>&1 || true
+    timeout 10 scontrol shutdown >/dev/null 2>&1 || true
+  fi
+  for signal in "" TERM KILL; do
+    pids=$(cluster_pids "$work")
+    # shellcheck disable=SC2086
+    [ -z "$signal" ] || [ -z "$pids" ] || kill -s "$signal" $pids 2>/dev/null || true
     for _ in $(seq 20); do
-      pids=$(cluster_pids "$work")
-      [ -n "$pids" ] || return 0
-      [ "$signal" = none ] || break
+      [ -n "$(cluster_pids "$work")" ] || return 0
       sleep 0.5
     done
-    # shellcheck disable=SC2086
-    kill -s "${signal/none/TERM}" $pids 2>/dev/null || true
   done
-  sleep 1
-  [ -z "$(cluster_pids "$work")" ]
+  return 1
 }
 
 if [ "${1:-}" = --watch ]; then  # --watch PID WORK: stop the cluster once PID has ended
@@ -66,7 +72,7 @@ finish() {
     status=1
   fi
   if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-    for log in "$work"/*.log "$work"/out/*; do
+    for log in "$work"/*.log "$work"/logs/*; do
       [ -f "$log" ] && { echo "--- ${log#"$work"/}"; tail -n 20 "$log"; }
     done
   fi
@@ -99,7 +105,7 @@ s = [socket.socket() for _ in range(2)]
 for x in s: x.bind(("", 0))
 print(*(x.getsockname()[1] for x in s))')
 
-mkdir -p "$work/state" "$work/spool" "$work/out"
+mkdir -p "$work/state" "$work/spool" "$work/logs"
 dd if=/dev/urandom of="$work/munge.key" bs=1024 count=1 status=none
 chmod 400 "$work/munge.key"
 daemon munged.log munged --foreground --force --key-file="$work/munge.key" --socket="$work/munge.socket" \
@@ -138,6 +144,7 @@ SelectType=$select
 SelectTypeParameters=CR_CPU
 ReturnToService=2
 MailProg=/bin/true
+MpiDefault=none
 NodeName=localhost NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory State=UNKNOWN
 PartitionName=live Nodes=localhost Default=YES MaxTime=10 State=UP
 EOF
@@ -155,11 +162,10 @@ awk 'BEGIN { for (i = 1; i <= 2000; i++) { if (i % 397 == 0) print "; comment " 
 options=(-C0-12 -H0-24 -N0-3 -O0-4 -t 2)
 "$bindir/emfind" --format=tsv "${options[@]}" "$work/masses.txt" >"$work/single.tsv"
 
-cd "$work"
 export PATH="$bindir:$PATH"
 started=$SECONDS
-if ! timeout 180 sbatch --wait --quiet --array=0-4 --partition=live --cpus-per-task=1 --time=5 \
-  --output="$work/out/task-%a.log" --export="ALL,MASSTOOLS_SLURM_LIVE=$work" \
+if ! MASSTOOLS_SLURM_LIVE=$work timeout 180 sbatch --wait --quiet --array=0-4 --partition=live \
+  --account=masstools --cpus-per-task=1 --time=5 --chdir="$work" --output="$work/logs/emfind-%A_%a.log" \
   "$root/examples/slurm-emfind.sh" search "$work/masses.txt" "$work/parts" "${options[@]}"; then
   echo "FAIL: the array job did not end well"
   exit 1
