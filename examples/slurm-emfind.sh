@@ -20,6 +20,9 @@
 #SBATCH --job-name=emfind
 #SBATCH --cpus-per-task=2
 set -euo pipefail
+# emfind's status: 1 when it skipped a bad line or spectrum and answered the rest, which
+# stay in the part; the task then ends with that status once the part is in place.
+status=0
 
 # This task's block of LIST: the lines up to the first empty one, in blocks of equal size.
 task_block() {  # LIST
@@ -82,7 +85,7 @@ search)
   shift 3
   mkdir -p "$outdir"
   part=$(part_name "$outdir")
-  task_block "$masses" | emfind --format=tsv -j "${SLURM_CPUS_PER_TASK:-1}" "$@" - >"$part.tmp"
+  task_block "$masses" | emfind --format=tsv -j "${SLURM_CPUS_PER_TASK:-1}" "$@" - >"$part.tmp" || status=$?
   mv "$part.tmp" "$part.tsv"
   ;;
 spectra)
@@ -92,7 +95,7 @@ spectra)
   part=$(part_name "$outdir")
   mapfile -t files < <(task_block "$list")
   if ((${#files[@]})); then
-    emfind --format=tsv -j "${SLURM_CPUS_PER_TASK:-1}" "${files[@]/#/--spectra=}" "$@" >"$part.tmp"
+    emfind --format=tsv -j "${SLURM_CPUS_PER_TASK:-1}" "${files[@]/#/--spectra=}" "$@" >"$part.tmp" || status=$?
   else
     : >"$part.tmp"  # more tasks than files: nothing to read
   fi
@@ -113,3 +116,4 @@ count)
   exit 2
   ;;
 esac
+exit "$status"

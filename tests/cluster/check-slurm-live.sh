@@ -153,28 +153,56 @@ daemon slurmd.out slurmd -D -N localhost
 idle() { [ "$(sinfo -h -n localhost -o %t)" = idle ]; }
 wait_for 60 "the node to come up idle" idle
 
-# 2,000 masses in the list's own syntax (labels, a comment, an empty line ending it),
-# searched by five array tasks of one CPU each, and by one emfind.
-awk 'BEGIN { for (i = 1; i <= 2000; i++) { if (i % 397 == 0) print "; comment " i;
+# 2,000 masses in the list's own syntax (labels, comments, a malformed line, an empty line
+# ending it), searched by five array tasks of one CPU each, and by one emfind: the bad line
+# is skipped and both end with status 1.
+awk 'BEGIN { for (i = 1; i <= 2000; i++) { if (i % 397 == 0) print "; comment " i; if (i == 1234) print "bad 97.0528x";
              c = 1 + i % 12; h = (i * 7) % 25; n = i % 4; o = int(i / 7) % 5;
              printf "m%d %.4f\n", i, 12 * c + 1.0078250321 * h + 14.0030740052 * n + 15.9949146221 * o + (i % 5) / 1000 }
              print ""; print "after 1" }' >"$work/masses.txt"
 options=(-C0-12 -H0-24 -N0-3 -O0-4 -t 2)
-"$bindir/emfind" --format=tsv "${options[@]}" "$work/masses.txt" >"$work/single.tsv"
+status=0
+"$bindir/emfind" --format=tsv "${options[@]}" "$work/masses.txt" >"$work/single.tsv" 2>/dev/null || status=$?
+[ "$status" -eq 1 ] || { echo "FAIL: one emfind run over the list ended with status $status, not 1"; exit 1; }
 
 export PATH="$bindir:$PATH"
+# The recipe as README shows it: an array of MODE over LIST into WORK/PARTS, then merge.
+# Its status is the highest of its tasks', which must be the single run's (STATUS).
+array_job() {  # MODE LIST PARTS STATUS [emfind options]
+  local mode=$1 list=$2 parts=$3 expected=$4 status=0
+  shift 4
+  MASSTOOLS_SLURM_LIVE=$work timeout 180 sbatch --wait --quiet --array=0-4 --partition=live \
+    --account=masstools --cpus-per-task=1 --time=5 --chdir="$work" --output="$work/logs/emfind-%A_%a.log" \
+    "$root/examples/slurm-emfind.sh" "$mode" "$list" "$work/$parts" "$@" || status=$?
+  if [ "$status" -ne "$expected" ]; then
+    echo "FAIL: the array job over the $mode list ended with status $status, not $expected"
+    exit 1
+  fi
+  bash "$root/examples/slurm-emfind.sh" merge "$work/$parts" >"$work/$parts.tsv"
+}
+same() {  # EXPECTED ACTUAL
+  if ! cmp -s "$1" "$2"; then
+    echo "FAIL: the merged output of the array job differs from the single run's ($2)"
+    diff "$1" "$2" | head -n 10
+    exit 1
+  fi
+  echo "the array job's merged output is the single run's ($(wc -l <"$2") lines of $(basename "$2"))"
+}
 started=$SECONDS
-if ! MASSTOOLS_SLURM_LIVE=$work timeout 180 sbatch --wait --quiet --array=0-4 --partition=live \
-  --account=masstools --cpus-per-task=1 --time=5 --chdir="$work" --output="$work/logs/emfind-%A_%a.log" \
-  "$root/examples/slurm-emfind.sh" search "$work/masses.txt" "$work/parts" "${options[@]}"; then
-  echo "FAIL: the array job did not end well"
-  exit 1
+array_job search "$work/masses.txt" parts 1 "${options[@]}"
+same "$work/single.tsv" "$work/parts.tsv"
+echo "the cluster came up in $started s, the job took $((SECONDS - started)) s"
+
+# Spectra files, once emfind reads them.
+if emfind --help 2>&1 | grep -q -e '--spectra'; then
+  bash "$root/tests/examples/make-spectra-list.sh" "$work" "$root"
+  mapfile -t spectra <"$work/spectra.txt"
+  options=(--top=3)
+  status=0
+  emfind --format=tsv "${spectra[@]/#/--spectra=}" "${options[@]}" >"$work/single-spectra.tsv" 2>/dev/null || status=$?
+  [ "$(wc -l <"$work/single-spectra.tsv")" -gt 10 ] || { echo "FAIL: too few spectra rows to compare"; exit 1; }
+  array_job spectra "$work/spectra.txt" spectra-parts "$status" "${options[@]}"
+  same "$work/single-spectra.tsv" "$work/spectra-parts.tsv"
+else
+  echo "not run: the array job over spectra files, until emfind reads spectra (--spectra)"
 fi
-bash "$root/examples/slurm-emfind.sh" merge "$work/parts" >"$work/slurm.tsv"
-if ! cmp -s "$work/single.tsv" "$work/slurm.tsv"; then
-  echo "FAIL: the merged output of the array job differs from the single run"
-  diff "$work/single.tsv" "$work/slurm.tsv" | head -n 10
-  exit 1
-fi
-echo "the array job's merged output is the single run's ($(wc -l <"$work/slurm.tsv") lines, 5 tasks;" \
-  "the cluster came up in $started s, the job took $((SECONDS - started)) s)"

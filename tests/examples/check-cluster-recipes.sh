@@ -50,34 +50,16 @@ done
 bash "$root/examples/slurm-emfind.sh" merge "$work/parts" >"$work/slurm.tsv"
 same "Slurm array split and merge" "$work/single.tsv" "$work/slurm.tsv"
 
-# Spectra files split over five tasks, the last with none: public MassBank records as they
-# are, and some of them again as MGF (with an MS1 scan among them) and as MSP entries.
-records=("$root"/tests/unit/spectra/data/massbank/*.txt)
-mkdir -p "$work/spectra"
-as_entries() {  # mgf|msp RECORD...
-  awk -v format="$1" '
-    function key(mgf, msp, value) { print (format == "mgf" ? mgf "=" : msp ": ") value }
-    FNR == 1 { peaks = 0; if (format == "mgf") print "BEGIN IONS" }
-    /^ACCESSION: / { key("TITLE", "Name", $2) }
-    /^MS\$FOCUSED_ION: PRECURSOR_M\/Z / { key("PEPMASS", "PrecursorMZ", $3) }
-    /^MS\$FOCUSED_ION: PRECURSOR_TYPE / { key("ION", "Precursor_type", $3) }
-    /^PK\$PEAK:/ { peaks = 1; next }
-    /^\/\// { peaks = 0; print format == "mgf" ? "END IONS" : "" }
-    peaks { print $1, $2 }' "${@:2}"
-}
-as_entries mgf "${records[@]:0:4}" >"$work/spectra/a.mgf"
-printf 'BEGIN IONS\nTITLE=a survey scan\nMSLEVEL=1\n100.1 10\nEND IONS\n' >>"$work/spectra/a.mgf"
-as_entries mgf "${records[@]:4:4}" >"$work/spectra/b.mgf"
-as_entries msp "${records[@]:8:3}" >"$work/spectra/c.msp"
-{ echo "$work/spectra/a.mgf"; printf '%s\n' "${records[@]:11:3}"; echo "$work/spectra/c.msp"
-  echo "$work/spectra/b.mgf"; echo "$root/tests/unit/spectra/data/arrays.mzML"; } >"$work/spectra.txt"
+# Spectra files split over five tasks, the last with none.
+bash "$root/tests/examples/make-spectra-list.sh" "$work" "$root"
 mapfile -t spectra <"$work/spectra.txt"
-# 5 + 3 + 3 + 4 + 4 entries, each counted as its reader opens it.
+# Each entry counted as its reader opens it.
 count=$(bash "$root/examples/slurm-emfind.sh" count "${spectra[@]}")
 if [ "$count" = 19 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL spectra counted: $count, not 19"; fi
 if emfind --help 2>&1 | grep -q -e '--spectra'; then
   options=(--top=3)
   emfind --format=tsv "${spectra[@]/#/--spectra=}" "${options[@]}" >"$work/single-spectra.tsv" 2>/dev/null || true
+  [ "$(wc -l <"$work/single-spectra.tsv")" -gt 10 ] || { echo "FAIL: too few spectra rows to compare"; exit 1; }
   for id in 0 1 2 3 4; do
     SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_COUNT=5 \
       bash "$root/examples/slurm-emfind.sh" spectra "$work/spectra.txt" "$work/spectra-parts" "${options[@]}" 2>/dev/null || true
