@@ -50,6 +50,23 @@ done
 bash "$root/examples/slurm-emfind.sh" merge "$work/parts" >"$work/slurm.tsv"
 same "Slurm array split and merge" "$work/single.tsv" "$work/slurm.tsv"
 
+# The merge of spectra parts on its own: each part's numbers move on by the spectra of the
+# parts before it, whether they had rows, none, or no header at all (a task without files).
+mkdir -p "$work/numbered"
+part() {  # NAME COUNT ROWS
+  printf '%s' "$3" >"$work/numbered/part-$1.tsv"
+  echo "$2" >"$work/numbered/part-$1.count"
+}
+part 00000 0 ""
+part 00001 3 $'title\tspectrum\tformula\nx\t1\tCH4\ny\t3\tH2O\ny\t3\tHO\n'
+part 00002 2 $'title\tspectrum\tformula\n'
+part 00003 4 $'title\tspectrum\tformula\nz\t2\tC2H6\nw\t4\tNH3\n'
+part 00004 1 $'title\tspectrum\tformula\nv\t1\tCO2\n'
+printf 'title\tspectrum\tformula\nx\t1\tCH4\ny\t3\tH2O\ny\t3\tHO\nz\t7\tC2H6\nw\t9\tNH3\nv\t10\tCO2\n' \
+  >"$work/numbered.expected"
+bash "$root/examples/slurm-emfind.sh" merge "$work/numbered" >"$work/numbered.tsv"
+same "spectra numbered over the parts" "$work/numbered.expected" "$work/numbered.tsv"
+
 # Spectra files split over five tasks, the last with none.
 bash "$root/tests/examples/make-spectra-list.sh" "$work" "$root"
 mapfile -t spectra <"$work/spectra.txt"
