@@ -116,6 +116,7 @@ wait_for 10 "munged to open its socket" test -S "$work/munge.socket"
 hardware=$(slurmd -C | head -n 1)
 cpus=$(sed -n 's/.* CPUs=\([0-9]*\).*/\1/p' <<<"$hardware")
 memory=$(sed -n 's/.* RealMemory=\([0-9]*\).*/\1/p' <<<"$hardware")
+cpus=${cpus:-$(nproc)} memory=${memory:-1}
 # cons_tres where the build has it (Debian's does), else linear.
 select=select/linear
 [ -z "$(find /usr/lib -path '*slurm*' -name select_cons_tres.so -print -quit)" ] || select=select/cons_tres
@@ -124,7 +125,7 @@ ClusterName=masstools-live
 SlurmctldHost=localhost
 SlurmctldPort=$controller_port
 SlurmdPort=$node_port
-CommunicationParameters=NoInAddrAny
+CommunicationParameters=NoCtldInAddrAny,NoInAddrAny
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
