@@ -46,14 +46,14 @@ part_name() {  # OUTDIR
 count_spectra() {  # FILE...
   local file
   for file in "$@"; do
-    awk 'BEGIN { IGNORECASE = 1 }
-         !format && /[^ \t\r]/ {
-           format = /^[ \t]*<(\?xml|mzML)/ ? "mzml" : /^[ \t]*(BEGIN IONS|[A-Za-z_]+=)/ ? "mgf" : \
-                    /^ACCESSION:/ ? "massbank" : "msp" }
-         format == "mgf" && toupper($0) ~ /^[ \t]*BEGIN IONS[ \t\r]*$/ { n++ }
-         format == "msp" && tolower($0) ~ /^name:/ { n++ }
-         format == "massbank" && /^ACCESSION:/ { n++ }
-         format == "mzml" { n += gsub(/<spectrum[ \t\r>]/, "&") }
+    awk '{ line = toupper($0) }
+         !format && line ~ /[^ \t\r]/ {
+           format = line ~ /^[ \t]*<(\?XML|MZML)/ ? "mzml" : line ~ /^[ \t]*(BEGIN IONS|[A-Z_]+=)/ ? "mgf" : \
+                    line ~ /^ACCESSION:/ ? "massbank" : "msp" }
+         format == "mgf" && line ~ /^[ \t]*BEGIN IONS[ \t\r]*$/ { n++ }
+         format == "msp" && line ~ /^NAME:/ { n++ }
+         format == "massbank" && line ~ /^ACCESSION:/ { n++ }
+         format == "mzml" { n += gsub(/<spectrum[ \t\r>]/, "&") + ($0 ~ /<spectrum\r?$/) }
          END { print n + 0 }' "$file"
   done | awk '{ n += $1 } END { print n + 0 }'
 }
