@@ -72,7 +72,7 @@ finish() {
     status=1
   fi
   if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-    for log in "$work"/*.log "$work"/logs/*; do
+    for log in "$work"/*.log "$work"/*.out "$work"/logs/*; do
       [ -f "$log" ] && { echo "--- ${log#"$work"/}"; tail -n 20 "$log"; }
     done
   fi
@@ -108,7 +108,7 @@ print(*(x.getsockname()[1] for x in s))')
 mkdir -p "$work/state" "$work/spool" "$work/logs"
 dd if=/dev/urandom of="$work/munge.key" bs=1024 count=1 status=none
 chmod 400 "$work/munge.key"
-daemon munged.log munged --foreground --force --key-file="$work/munge.key" --socket="$work/munge.socket" \
+daemon munged.out munged --foreground --force --key-file="$work/munge.key" --socket="$work/munge.socket" \
   --pid-file="$work/munged.pid" --seed-file="$work/munged.seed" --log-file="$work/munged.log"
 wait_for 10 "munged to open its socket" test -S "$work/munge.socket"
 
