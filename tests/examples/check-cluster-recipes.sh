@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The recipes of examples/ that split a mass list across processes: GNU parallel on this
-# machine, and the split and merge of the Slurm array job (run here task by task, without
-# Slurm). Each merged output must be byte for byte the single process's.
+# The recipes of examples/ that split a list of inputs across processes: GNU parallel on
+# this machine, and the split and merge of the Slurm array job over a mass list or a list
+# of spectra files (run here task by task, without Slurm). Each merged output must be byte
+# for byte the single process's.
 #
 #   check-cluster-recipes.sh BINDIR SOURCE_ROOT
 set -euo pipefail
@@ -48,6 +49,43 @@ for id in 3 4 5 6 7 8 9; do
 done
 bash "$root/examples/slurm-emfind.sh" merge "$work/parts" >"$work/slurm.tsv"
 same "Slurm array split and merge" "$work/single.tsv" "$work/slurm.tsv"
+
+# The merge of spectra parts on its own: each part's numbers move on by the spectra of the
+# parts before it, whether they had rows, none, or no header at all (a task without files).
+mkdir -p "$work/numbered"
+part() {  # NAME COUNT ROWS
+  printf '%s' "$3" >"$work/numbered/part-$1.tsv"
+  echo "$2" >"$work/numbered/part-$1.count"
+}
+part 00000 0 ""
+part 00001 3 $'title\tspectrum\tformula\nx\t1\tCH4\ny\t3\tH2O\ny\t3\tHO\n'
+part 00002 2 $'title\tspectrum\tformula\n'
+part 00003 4 $'title\tspectrum\tformula\nz\t2\tC2H6\nw\t4\tNH3\n'
+part 00004 1 $'title\tspectrum\tformula\nv\t1\tCO2\n'
+printf 'title\tspectrum\tformula\nx\t1\tCH4\ny\t3\tH2O\ny\t3\tHO\nz\t7\tC2H6\nw\t9\tNH3\nv\t10\tCO2\n' \
+  >"$work/numbered.expected"
+bash "$root/examples/slurm-emfind.sh" merge "$work/numbered" >"$work/numbered.tsv"
+same "spectra numbered over the parts" "$work/numbered.expected" "$work/numbered.tsv"
+
+# Spectra files split over five tasks, the last with none.
+bash "$root/tests/examples/make-spectra-list.sh" "$work" "$root"
+mapfile -t spectra <"$work/spectra.txt"
+# Each entry counted as its reader opens it.
+count=$(bash "$root/examples/slurm-emfind.sh" count "${spectra[@]}")
+if [ "$count" = 19 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL spectra counted: $count, not 19"; fi
+if emfind --help 2>&1 | grep -q -e '--spectra'; then
+  options=(--top=3)
+  emfind --format=tsv "${spectra[@]/#/--spectra=}" "${options[@]}" >"$work/single-spectra.tsv" 2>/dev/null || true
+  [ "$(wc -l <"$work/single-spectra.tsv")" -gt 10 ] || { echo "FAIL: too few spectra rows to compare"; exit 1; }
+  for id in 0 1 2 3 4; do
+    SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_COUNT=5 \
+      bash "$root/examples/slurm-emfind.sh" spectra "$work/spectra.txt" "$work/spectra-parts" "${options[@]}" 2>/dev/null || true
+  done
+  bash "$root/examples/slurm-emfind.sh" merge "$work/spectra-parts" >"$work/slurm-spectra.tsv"
+  same "Slurm array over spectra files" "$work/single-spectra.tsv" "$work/slurm-spectra.tsv"
+else
+  echo "not run: the split of spectra files, until emfind reads spectra (--spectra)"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
