@@ -125,7 +125,8 @@ private:
     std::vector<SetRatioRule> ratios_;  // the ones held, in the table's order
     std::vector<SetCountRule> counts_;
     std::vector<std::int8_t> slot_;  // per alphabet entry: the rule element it counts as, or -1
-    // The same, read per composition: only the entries that count, and every valence.
+    // The same, read per composition: only the entries that count for a rule held, and
+    // every valence.
     struct Counted {
         std::size_t entry;
         std::size_t slot;

@@ -207,24 +207,34 @@ RuleChecker::RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet, c
             slot_known[static_cast<std::size_t>(slot_[i])] = false;
     }
     senior_ = table_.senior && all_known == within;
+    std::array<bool, RULE_ELEMENT_COUNT> read{};  // by a rule held
     for (const SetRatioRule& r : table_.ratios)
-        if ((slot_known[at(E::C)] && slot_known[at(r.part)]) == within)
+        if ((slot_known[at(E::C)] && slot_known[at(r.part)]) == within) {
             ratios_.push_back(r);
+            read[at(E::C)] = read[at(r.part)] = true;
+        }
     for (const SetCountRule& r : table_.counts) {
         bool reads_known = true;
         for (const B& b : r.when)
             reads_known = reads_known && slot_known[at(b.element)];
         for (const B& b : r.limit)
             reads_known = reads_known && slot_known[at(b.element)];
-        if (reads_known == within)
+        if (reads_known == within) {
             counts_.push_back(r);
+            for (const B& b : r.when)
+                read[at(b.element)] = true;
+            for (const B& b : r.limit)
+                read[at(b.element)] = true;
+        }
     }
     RuleCounts most{};
     for (std::size_t i = 0; i < alphabet.size(); ++i) {
         valence_.push_back(alphabet[i].element.valence);
         if (slot_[i] >= 0) {
-            counted_.push_back(Counted{i, static_cast<std::size_t>(slot_[i])});
-            most[static_cast<std::size_t>(slot_[i])] += std::max(alphabet[i].range.max, 0);
+            const std::size_t slot = static_cast<std::size_t>(slot_[i]);
+            if (read[slot])
+                counted_.push_back(Counted{i, slot});
+            most[slot] += std::max(alphabet[i].range.max, 0);
         }
     }
     // A search checks millions of compositions: the quotients are worked out here instead,

@@ -532,7 +532,8 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
     if (!reachable_levels(request, margin, levels))
         return refused;
 
-    const std::size_t split = plan_split(levels, request.lower - margin, request.upper + margin).split;
+    const SplitPlan plan = plan_split(levels, request.lower - margin, request.upper + margin);
+    const std::size_t split = plan.split;
     std::vector<bool> in_table(a.size(), false);
     for (std::size_t k = split; k < levels.size(); ++k)
         in_table[levels[k].entry] = true;
@@ -563,7 +564,15 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         const double keep_to = request.upper - outer_min + w.margin;
         w.by_parity = request.rdb == RdbMode::integer;
         w.packing = pack(w.inner);
+        // Room for the plan's estimate in each part: pages never written are never
+        // cleared by the system, and the parts do not grow by copies.
         Part parts[2];
+        for (Part& p : parts) {
+            const std::size_t room = static_cast<std::size_t>(plan.entries);
+            p.mass.reserve(room);
+            p.twice.reserve(room);
+            p.code.reserve(room);
+        }
         const std::int64_t least_twice =
             w.tests_rdb ? -outer_twice_max : std::numeric_limits<std::int64_t>::min();
         Enumerate e{w.inner, w.packing, w.table_rules, std::vector<int>(a.size()), keep_from, keep_to, w.by_parity,
