@@ -110,13 +110,23 @@ RuleTable rule_table(RuleSet set);
 class RuleChecker {
 public:
     RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet);
+    // Part of the set, for a search that knows some entries' counts before the others: with
+    // `within`, the rules that read no count but those of the entries marked in `known` (a
+    // composition of them alone decides these); without, the rest. A composition passes the
+    // set when it passes both parts.
+    RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet, const std::vector<bool>& known, bool within);
     std::string_view first_failed(std::span<const int> counts) const;
+    bool empty() const { return !senior_ && ratios_.empty() && counts_.empty(); }
 
 private:
     std::span<const AlphabetEntry> alphabet_;
     RuleTable table_;
+    bool senior_;
+    std::vector<SetRatioRule> ratios_;  // the ones held, in the table's order
+    std::vector<SetCountRule> counts_;
     std::vector<std::int8_t> slot_;  // per alphabet entry: the rule element it counts as, or -1
-    // The same, read per composition: only the entries that count, and every valence.
+    // The same, read per composition: only the entries that count for a rule held, and
+    // every valence.
     struct Counted {
         std::size_t entry;
         std::size_t slot;
@@ -131,7 +141,7 @@ private:
         std::vector<long long> least;  // by carbon count
         std::vector<long long> most;
     };
-    std::vector<PartBounds> bounds_;  // one per ratio rule, or none
+    std::vector<PartBounds> bounds_;  // one per ratio rule held, or none
 };
 
 }  // namespace masstools

@@ -189,14 +189,52 @@ RuleTable rule_table(RuleSet set)
 }
 
 RuleChecker::RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet)
+    : RuleChecker(set, alphabet, std::vector<bool>(alphabet.size(), true), true)
+{
+}
+
+RuleChecker::RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet, const std::vector<bool>& known,
+                         bool within)
     : alphabet_(alphabet), table_(rule_table(set)), slot_(rule_slots(alphabet, table_.labels_count))
 {
+    // A rule element is known when every entry counting as it is.
+    std::array<bool, RULE_ELEMENT_COUNT> slot_known{};
+    slot_known.fill(true);
+    bool all_known = true;
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        all_known = all_known && known[i];
+        if (slot_[i] >= 0 && !known[i])
+            slot_known[static_cast<std::size_t>(slot_[i])] = false;
+    }
+    senior_ = table_.senior && all_known == within;
+    std::array<bool, RULE_ELEMENT_COUNT> read{};  // by a rule held
+    for (const SetRatioRule& r : table_.ratios)
+        if ((slot_known[at(E::C)] && slot_known[at(r.part)]) == within) {
+            ratios_.push_back(r);
+            read[at(E::C)] = read[at(r.part)] = true;
+        }
+    for (const SetCountRule& r : table_.counts) {
+        bool reads_known = true;
+        for (const B& b : r.when)
+            reads_known = reads_known && slot_known[at(b.element)];
+        for (const B& b : r.limit)
+            reads_known = reads_known && slot_known[at(b.element)];
+        if (reads_known == within) {
+            counts_.push_back(r);
+            for (const B& b : r.when)
+                read[at(b.element)] = true;
+            for (const B& b : r.limit)
+                read[at(b.element)] = true;
+        }
+    }
     RuleCounts most{};
     for (std::size_t i = 0; i < alphabet.size(); ++i) {
         valence_.push_back(alphabet[i].element.valence);
         if (slot_[i] >= 0) {
-            counted_.push_back(Counted{i, static_cast<std::size_t>(slot_[i])});
-            most[static_cast<std::size_t>(slot_[i])] += std::max(alphabet[i].range.max, 0);
+            const std::size_t slot = static_cast<std::size_t>(slot_[i]);
+            if (read[slot])
+                counted_.push_back(Counted{i, slot});
+            most[slot] += std::max(alphabet[i].range.max, 0);
         }
     }
     // A search checks millions of compositions: the quotients are worked out here instead,
@@ -205,7 +243,7 @@ RuleChecker::RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet)
     const long long carbon = most[at(E::C)];
     if (carbon > MOST_TABULATED)
         return;
-    for (const SetRatioRule& r : table_.ratios) {
+    for (const SetRatioRule& r : ratios_) {
         PartBounds b{most[at(r.part)], {}, {}};
         b.least.assign(static_cast<std::size_t>(carbon) + 1, 0);
         b.most.assign(static_cast<std::size_t>(carbon) + 1, -1);
@@ -251,19 +289,19 @@ RuleChecker::RuleChecker(RuleSet set, std::span<const AlphabetEntry> alphabet)
 
 std::string_view RuleChecker::first_failed(std::span<const int> counts) const
 {
-    if (table_.senior) {
+    if (senior_) {
         const std::string_view senior = senior_failure(valence_, counts);
         if (!senior.empty())
             return senior;
     }
-    if (table_.ratios.empty() && table_.counts.empty())
+    if (ratios_.empty() && counts_.empty())
         return {};
     RuleCounts c{};
     for (const Counted& k : counted_)
         c[k.slot] += counts[k.entry];
     const long long carbon = c[at(E::C)];
-    for (std::size_t i = 0; i < table_.ratios.size(); ++i) {
-        const SetRatioRule& r = table_.ratios[i];
+    for (std::size_t i = 0; i < ratios_.size(); ++i) {
+        const SetRatioRule& r = ratios_[i];
         const long long part = c[at(r.part)];
         const bool fails = carbon > 0 && !bounds_.empty() &&
                                    static_cast<std::size_t>(carbon) < bounds_[i].least.size() &&
@@ -274,7 +312,7 @@ std::string_view RuleChecker::first_failed(std::span<const int> counts) const
         if (fails)
             return r.name;
     }
-    for (const SetCountRule& r : table_.counts)
+    for (const SetCountRule& r : counts_)
         if (count_fails(r, c))
             return r.name;
     return {};

@@ -15,7 +15,11 @@
 // (which took half the time of the 14 rows at 600 u). With the integer RDB test the table is
 // split by the parity of its part of 2 * RDB, and each outer composition reads only the half
 // that can give a whole RDB. With a test that needs 2 * RDB >= 0, branches and table entries
-// that cannot reach it are left out: they hold nothing that would be evaluated.
+// that cannot reach it are left out: they hold nothing that would be evaluated. An entry
+// is one mass, its RDB part and its packed counts in 16 bytes, marked when it fails the
+// rules that read only the table's elements (H/C, for one), so that most compositions
+// failing the rules are counted without a check; the walk queues its lookups to ask the
+// memory for the index and the entries ahead of them.
 #include "masstools/formula_search.h"
 
 #include "search/block_table.h"
@@ -23,6 +27,7 @@
 #include "search/size_estimate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <cstdint>
@@ -51,15 +56,35 @@ struct Level {
     double mass;
     long long lo;
     long long hi;
+    std::int64_t step;  // what one atom adds to 2 * RDB: valence - 2
+};
+
+// A table entry in one line of the cache with its neighbours: its mass (summed over the
+// levels in their order), its part of 2 * RDB and its counts packed into the low 31 bits
+// of a word (the plan keeps the table to levels whose ranges fit), the top bit marking an
+// entry that fails the rules of the table's elements alone.
+struct Entry {
+    double mass;
+    std::int32_t twice;
+    std::uint32_t counts;
+};
+constexpr std::uint32_t FAILS_RULES = 1u << 31;
+constexpr unsigned PACKED_BITS = 31;
+
+// How a level's count sits in an entry's word: its count less the range's least, under
+// `mask` from `shift` on.
+struct Packing {
+    std::size_t entry;
+    long long lo;
+    unsigned shift;
+    std::uint32_t mask;
 };
 
 // Compositions of the table's levels sorted by mass (ties by their counts, first level most
 // significant), with an index of equal mass cells: first[c] is the first entry at or above
 // the cell's lower end.
 struct Table {
-    TableVector<double> mass;  // summed over the levels in their order: for the lookup only
-    TableVector<int> counts;   // width per entry
-    TableVector<std::int64_t> rdb;  // the entry's part of 2 * RDB
+    TableVector<Entry> entries;
     TableVector<std::uint32_t> first;
     double low = 0.0;
     double per_mass = 0.0;  // cells per u
@@ -68,7 +93,7 @@ struct Table {
     // in the cell's number never skips an entry.
     std::size_t start_cell(double m) const
     {
-        if (!(m > low) || mass.empty())
+        if (!(m > low) || entries.empty())
             return 0;  // an empty table has a single, empty cell
         const std::size_t cells = first.size() - 1;
         const double cell = (m - low) * per_mass;
@@ -76,35 +101,48 @@ struct Table {
         return c > 0 ? c - 1 : 0;
     }
 
-    std::size_t first_at_or_above(double m) const
+    std::size_t first_at_or_above(std::size_t cell, double m) const
     {
         // Masses crowd near whole numbers, so a cell may hold many entries: a binary search
         // up to the start of the cell after next, then a scan where rounding put m beyond it.
-        const std::size_t c = start_cell(m);
-        const std::size_t end = first[std::min(c + 3, first.size() - 1)];
+        const std::size_t end = first[std::min(cell + 3, first.size() - 1)];
         std::size_t at = static_cast<std::size_t>(
-            std::lower_bound(mass.begin() + first[c], mass.begin() + static_cast<std::ptrdiff_t>(end), m) -
-            mass.begin());
-        while (at < mass.size() && mass[at] < m)
+            std::lower_bound(entries.begin() + first[cell], entries.begin() + static_cast<std::ptrdiff_t>(end), m,
+                             [](const Entry& e, double x) { return e.mass < x; }) -
+            entries.begin());
+        while (at < entries.size() && entries[at].mass < m)
             ++at;
         return at;
     }
+};
 
-    // A lookup of a large table misses the cache twice (the index, then the masses); the
-    // walk asks for both a few lookups ahead, the masses once the index has arrived.
-    void prefetch_index(double m) const { __builtin_prefetch(&first[start_cell(m)]); }
-    void prefetch_masses(double m) const
-    {
-        const std::size_t at = first[start_cell(m)];
-        if (at < mass.size())
-            __builtin_prefetch(&mass[at]);
-    }
+// A lookup of a large table misses the cache twice, on the index and then on the entries:
+// the walk queues its lookups and asks the memory for the index when one is queued, for
+// the entries HALF_QUEUE lookups later (once the index is in), and settles it QUEUE
+// lookups later, in the order queued.
+constexpr std::size_t QUEUE = 16;
+constexpr std::size_t HALF_QUEUE = QUEUE / 2;
+
+struct Lookup {
+    const Table* table;
+    double base;  // the outer levels' mass
+    std::int64_t twice;
+    std::size_t cell;
 };
 
 struct Walk {
+    // in_table: the alphabet entries the table settles.
+    Walk(const FormulaSearchRequest& r, FormulaSink& s, const std::vector<bool>& in_table)
+        : request(r), sink(s), rules(r.rules, r.alphabet, in_table, false), table_rules(r.rules, r.alphabet, in_table, true)
+    {
+    }
+
     const FormulaSearchRequest& request;
     FormulaSink& sink;
+    // The rules split by what they read: those of the table's entries alone are checked
+    // once per entry as the table is built (a failing entry is marked), the others here.
     RuleChecker rules;
+    RuleChecker table_rules;
     std::vector<Level> outer;
     std::vector<Level> inner;  // settled from the tables
     std::vector<double> rest_min;  // what the levels from d on (and the table) add at least
@@ -115,56 +153,124 @@ struct Walk {
     bool tests_rdb = false;  // the RDB test needs 2 * RDB >= 0
     Table tables[2];  // by parity of the RDB part with the integer test; else only the first
     bool by_parity = false;
+    std::vector<Packing> packing;  // per inner level
     std::vector<int> counts;
     double margin = 0.0;  // sums in another order differ by less than this
     FormulaSearchResult result;
+    // The queued lookups, each with the counts of its outer composition.
+    Lookup queue[QUEUE] = {};
+    std::vector<int> queued_counts;  // alphabet size per place of the queue
+    std::size_t head = 0;
+    std::size_t pending = 0;
 
-    double exact_mass() const
+    double exact_mass(const int* c) const
     {
         double mass = 0.0;
         const Alphabet& a = request.alphabet;
         for (std::size_t i = 0; i < a.size(); ++i)
-            mass += counts[i] * a[i].element.mass;
+            mass += c[i] * a[i].element.mass;
         return mass;
     }
 
     // The window is decided on the exact sum only where the walk's own sum lies within the
-    // margin of a bound; the exact sum is what the sink gets.
-    void evaluate(double approximate, std::int64_t twice)
+    // margin of a bound.
+    bool near_bound(double approximate) const
     {
-        if (!rdb_passes(twice, request.rdb))
-            return;
-        if (approximate - request.lower <= margin || request.upper - approximate <= margin) {
-            const double mass = exact_mass();
-            if (!(mass >= request.lower && mass <= request.upper))
-                return;
-        }
-        ++result.evaluated;
-        if (!rules.first_failed(counts).empty())
-            return;
-        ++result.found;
-        sink.candidate(request, FormulaCandidate{counts, exact_mass(), static_cast<double>(twice) * 0.5});
+        return approximate - request.lower <= margin || request.upper - approximate <= margin;
+    }
+    bool exact_in_window(const int* c) const
+    {
+        const double mass = exact_mass(c);
+        return mass >= request.lower && mass <= request.upper;
     }
 
-    void settle_from_table(double base, std::int64_t twice)
+    // A composition in the window that passed the RDB test (and the table's rules, for one
+    // from the table); the exact sum is what the sink gets.
+    void accept(const int* c, std::int64_t twice)
     {
-        if (tests_rdb && twice + rest_twice.back() < 0)
+        const std::span<const int> all(c, request.alphabet.size());
+        if (!rules.first_failed(all).empty())
             return;
-        const Table& t = tables[by_parity ? static_cast<std::size_t>(twice & 1) : 0];
-        const double to = request.upper - base + margin;
-        const std::size_t width = inner.size();
-        for (std::size_t at = t.first_at_or_above(request.lower - base - margin); at < t.mass.size() && t.mass[at] <= to;
+        ++result.found;
+        sink.candidate(request, FormulaCandidate{all, exact_mass(c), static_cast<double>(twice) * 0.5});
+    }
+
+    // A composition of the walk alone, without a table.
+    void evaluate(const int* c, double approximate, std::int64_t twice)
+    {
+        if (!rdb_passes(twice, request.rdb) || (near_bound(approximate) && !exact_in_window(c)))
+            return;
+        ++result.evaluated;
+        if (table_rules.first_failed(std::span<const int>(c, request.alphabet.size())).empty())
+            accept(c, twice);
+    }
+
+    void unpack(const Entry& e, int* c) const
+    {
+        for (const Packing& p : packing)
+            c[p.entry] = static_cast<int>(p.lo + ((e.counts >> p.shift) & p.mask));
+    }
+
+    void settle(const Lookup& l, int* c)
+    {
+        const Table& t = *l.table;
+        const double from = request.lower - l.base - margin;
+        const double to = request.upper - l.base + margin;
+        for (std::size_t at = t.first_at_or_above(l.cell, from); at < t.entries.size() && t.entries[at].mass <= to;
              ++at) {
             // Most entries a lookup finds fail the RDB test: they are dropped before their
             // counts are written.
-            const std::int64_t all = twice + t.rdb[at];
+            const Entry& e = t.entries[at];
+            const std::int64_t all = l.twice + e.twice;
             if (!rdb_passes(all, request.rdb))
                 continue;
-            const int* c = &t.counts[at * width];
-            for (std::size_t k = 0; k < width; ++k)
-                counts[inner[k].entry] = c[k];
-            evaluate(base + t.mass[at], all);
+            // An entry failing the table's rules is only counted: its counts are written
+            // only where the exact sum must decide the window.
+            const bool fails = (e.counts & FAILS_RULES) != 0;
+            const bool near = near_bound(l.base + e.mass);
+            if (near || !fails)
+                unpack(e, c);
+            if (near && !exact_in_window(c))
+                continue;
+            ++result.evaluated;
+            if (!fails)
+                accept(c, all);
         }
+    }
+
+    void settle_first()
+    {
+        const Lookup& l = queue[head];
+        settle(l, &queued_counts[head * counts.size()]);
+        head = (head + 1) % QUEUE;
+        --pending;
+    }
+
+    void queue_lookup(double base, std::int64_t twice)
+    {
+        if (tests_rdb && twice + rest_twice.back() < 0)
+            return;
+        if (pending == QUEUE)
+            settle_first();
+        const std::size_t place = (head + pending) % QUEUE;
+        const Table& t = tables[by_parity ? static_cast<std::size_t>(twice & 1) : 0];
+        const std::size_t cell = t.start_cell(request.lower - base - margin);
+        queue[place] = Lookup{&t, base, twice, cell};
+        std::copy(counts.begin(), counts.end(), queued_counts.begin() + static_cast<std::ptrdiff_t>(place * counts.size()));
+        __builtin_prefetch(&t.first[cell]);
+        if (pending >= HALF_QUEUE) {
+            const Lookup& earlier = queue[(place + QUEUE - HALF_QUEUE) % QUEUE];
+            const std::uint32_t at = earlier.table->first[earlier.cell];
+            if (at < earlier.table->entries.size())
+                __builtin_prefetch(&earlier.table->entries[at]);
+        }
+        ++pending;
+    }
+
+    void settle_queued()
+    {
+        while (pending > 0)
+            settle_first();
     }
 
     void walk(std::size_t d, double base, std::int64_t twice)
@@ -173,9 +279,9 @@ struct Walk {
             return;
         if (d == outer.size()) {
             if (inner.empty())
-                evaluate(base, twice);
+                evaluate(counts.data(), base, twice);
             else
-                settle_from_table(base, twice);
+                queue_lookup(base, twice);
             return;
         }
         const Level& l = outer[d];
@@ -187,27 +293,9 @@ struct Walk {
             lo = need > static_cast<double>(hi) ? hi + 1 : static_cast<long long>(std::ceil(need));
         if (room < static_cast<double>(hi))
             hi = room < static_cast<double>(lo) ? lo - 1 : static_cast<long long>(std::floor(room));
-        const std::int64_t step = request.alphabet[l.entry].element.valence - 2;
-        if (d + 1 == outer.size() && !inner.empty()) {
-            // The last outer loop looks up the table itself: most lookups find nothing, and
-            // a call less per lookup shows.
-            const double from = request.lower - base - margin;
-            auto table_of = [&](long long n) -> const Table& {
-                return tables[by_parity ? static_cast<std::size_t>((twice + n * step) & 1) : 0];
-            };
-            for (long long n = lo; n <= hi; ++n) {
-                if (n + 2 <= hi)
-                    table_of(n + 2).prefetch_index(from - static_cast<double>(n + 2) * l.mass);
-                if (n + 1 <= hi)
-                    table_of(n + 1).prefetch_masses(from - static_cast<double>(n + 1) * l.mass);
-                counts[l.entry] = static_cast<int>(n);
-                settle_from_table(base + static_cast<double>(n) * l.mass, twice + n * step);
-            }
-        } else {
-            for (long long n = lo; n <= hi; ++n) {
-                counts[l.entry] = static_cast<int>(n);
-                walk(d + 1, base + static_cast<double>(n) * l.mass, twice + n * step);
-            }
+        for (long long n = lo; n <= hi; ++n) {
+            counts[l.entry] = static_cast<int>(n);
+            walk(d + 1, base + static_cast<double>(n) * l.mass, twice + n * l.step);
         }
         counts[l.entry] = static_cast<int>(l.lo);
     }
@@ -217,8 +305,8 @@ struct Walk {
 // level most significant.
 struct Part {
     TableVector<double> mass;
-    TableVector<std::int64_t> rdb;
-    TableVector<int> counts;  // width per entry
+    TableVector<std::int32_t> twice;
+    TableVector<std::uint32_t> code;  // the packed counts and FAILS_RULES
 };
 
 // Every composition of the levels from k on whose mass, added to `mass`, stays at or below
@@ -226,36 +314,39 @@ struct Part {
 // the ranges. Masses are summed over the levels in their order.
 struct Enumerate {
     const std::vector<Level>& levels;
-    const std::vector<std::int64_t>& steps;
+    const std::vector<Packing>& packing;
+    const RuleChecker& rules;  // of the levels' elements alone
+    std::vector<int> whole;    // the counts by alphabet entry, 0 outside the levels
     double from;
     double to;
     bool by_parity;
     Part* parts;
     std::int64_t least_twice;  // entries below it cannot pass the RDB test whatever the walk adds
-    std::vector<int> counts;
     double low;
     double high;
     std::int64_t most_twice = std::numeric_limits<std::int64_t>::min();
 
-    void run(std::size_t k, double mass, std::int64_t twice)
+    void run(std::size_t k, double mass, std::int64_t twice, std::uint32_t code)
     {
         const Level& l = levels[k];
         const bool last = k + 1 == levels.size();
+        const unsigned shift = packing[k].shift;
         for (long long n = l.lo; n <= l.hi; ++n) {
             const double m = mass + static_cast<double>(n) * l.mass;
             if (m > to)
                 break;
-            counts[k] = static_cast<int>(n);
+            whole[l.entry] = static_cast<int>(n);
+            const std::uint32_t c = code | static_cast<std::uint32_t>(n - l.lo) << shift;
             if (!last) {
-                run(k + 1, m, twice + n * steps[k]);
-            } else if (m >= from && twice + n * steps[k] >= least_twice) {
-                const std::int64_t all = twice + n * steps[k];
+                run(k + 1, m, twice + n * l.step, c);
+            } else if (m >= from && twice + n * l.step >= least_twice) {
+                const std::int64_t all = twice + n * l.step;
                 most_twice = std::max(most_twice, all);
                 Part& p = parts[by_parity ? static_cast<std::size_t>(all & 1) : 0];
                 p.mass.push_back(m);
-                p.rdb.push_back(all);
-                for (const int c : counts)
-                    p.counts.push_back(c);
+                p.twice.push_back(static_cast<std::int32_t>(all));
+                const bool fails = !rules.empty() && !rules.first_failed(whole).empty();
+                p.code.push_back(c | (fails ? FAILS_RULES : 0));
                 low = std::min(low, m);
                 high = std::max(high, m);
             }
@@ -264,38 +355,49 @@ struct Enumerate {
 };
 
 // Sorts one part of the table and indexes it.
-void fill(Table& t, const Part& part, std::size_t width)
+void fill(Table& t, const Part& part)
 {
     const TableVector<std::uint32_t> order = detail::mass_order(part.mass);
     const std::size_t size = order.size();
-    t.mass.resize(size);
-    t.rdb.resize(size);
-    t.counts.resize(size * width);
-    for (std::size_t at = 0; at < size; ++at) {
-        const std::uint32_t i = order[at];
-        t.mass[at] = part.mass[i];
-        t.rdb[at] = part.rdb[i];
-        std::copy_n(part.counts.begin() + static_cast<std::ptrdiff_t>(i * width), width,
-                    t.counts.begin() + static_cast<std::ptrdiff_t>(at * width));
-    }
+    t.entries.reserve(size);
+    for (const std::uint32_t i : order)
+        t.entries.push_back(Entry{part.mass[i], part.twice[i], part.code[i]});
     if (size == 0) {
         t.first.assign(1, 0);
         return;
     }
-    t.low = t.mass.front();
-    const double span = t.mass.back() - t.low;
+    t.low = t.entries.front().mass;
+    const double span = t.entries.back().mass - t.low;
     const std::size_t cells = size;
     t.per_mass = span > 0.0 ? static_cast<double>(cells) / span : 0.0;
     t.first.assign(cells + 1, 0);
     std::size_t at = 0;
     for (std::size_t c = 0; c <= cells; ++c) {
         const double start = t.low + static_cast<double>(c) / t.per_mass;
-        while (at < size && t.mass[at] < start)
+        while (at < size && t.entries[at].mass < start)
             ++at;
         t.first[c] = static_cast<std::uint32_t>(at);
     }
 }
 
+// The bits a level's counts take in an entry's word.
+unsigned packed_bits(const Level& l)
+{
+    return static_cast<unsigned>(std::bit_width(static_cast<std::uint64_t>(l.hi - l.lo)));
+}
+
+// Where the inner levels' counts sit in an entry's word (plan_split keeps them within it).
+std::vector<Packing> pack(const std::vector<Level>& inner)
+{
+    std::vector<Packing> packing;
+    unsigned shift = 0;
+    for (const Level& l : inner) {
+        const unsigned bits = packed_bits(l);
+        packing.push_back(Packing{l.entry, l.lo, bits == 0 ? 0 : shift, (1u << bits) - 1});
+        shift += bits;
+    }
+    return packing;
+}
 
 // Where the levels split into the walk (before) and the table (from there on). On a grid of
 // masses it counts, for each split, the walk's steps (the compositions of the outer levels
@@ -351,11 +453,17 @@ SplitPlan plan_split(const std::vector<Level>& levels, double lower, double uppe
     suffix[0] = 1.0;
     SplitPlan best{n, steps[n]};
     double best_cost = steps[n];
+    double twice = 0.0;  // the most an entry's part of 2 * RDB can be, either sign
+    unsigned bits = 0;   // of its packed counts
     for (std::size_t s = n; s > 0; --s) {
-        suffix = grow(suffix, levels[s - 1]);
+        const Level& l = levels[s - 1];
+        suffix = grow(suffix, l);
         const double entries = total(suffix, 0.0, upper - rest_min[0] + rest_min[s - 1]);
-        // A larger table only costs more from here.
-        if (entries > TABLE_ENTRIES || ENTRY_COST * entries >= best_cost)
+        twice += std::fabs(static_cast<double>(l.step)) * static_cast<double>(std::max(std::llabs(l.lo), std::llabs(l.hi)));
+        bits += packed_bits(l);
+        // A larger table only costs more from here, nor does it fit an entry any better.
+        if (entries > TABLE_ENTRIES || ENTRY_COST * entries >= best_cost ||
+            twice > static_cast<double>(std::numeric_limits<std::int32_t>::max()) || bits > PACKED_BITS)
             break;
         const double cost = steps[s - 1] + ENTRY_COST * entries;
         if (cost < best_cost) {
@@ -384,7 +492,7 @@ bool reachable_levels(const FormulaSearchRequest& request, double margin, std::v
             hi = static_cast<long long>(std::max(fit, -1.0));
         if (hi < a[i].range.min)
             return false;
-        levels.push_back(Level{i, m, a[i].range.min, hi});
+        levels.push_back(Level{i, m, a[i].range.min, hi, std::int64_t{a[i].element.valence} - 2});
     }
     std::stable_sort(levels.begin(), levels.end(), [](const Level& x, const Level& y) { return x.mass > y.mass; });
     return true;
@@ -413,18 +521,24 @@ FormulaSearchError check_formula_request(const FormulaSearchRequest& request)
 
 FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSink& sink)
 {
-    Walk w{request, sink, RuleChecker(request.rules, request.alphabet), {}, {}, {}, {}, {}, false, {}, false, {}, 0.0, {}};
-    w.result.error = check_formula_request(request);
-    if (w.result.error != FormulaSearchError::none || request.lower > request.upper)
-        return w.result;
+    FormulaSearchResult refused;
+    refused.error = check_formula_request(request);
+    if (refused.error != FormulaSearchError::none || request.lower > request.upper)
+        return refused;
     const Alphabet& a = request.alphabet;
-    w.margin = 1e-9 * (1.0 + std::fabs(request.upper));
+    const double margin = 1e-9 * (1.0 + std::fabs(request.upper));
 
     std::vector<Level> levels;
-    if (!reachable_levels(request, w.margin, levels))
-        return w.result;
+    if (!reachable_levels(request, margin, levels))
+        return refused;
 
-    const std::size_t split = plan_split(levels, request.lower - w.margin, request.upper + w.margin).split;
+    const SplitPlan plan = plan_split(levels, request.lower - margin, request.upper + margin);
+    const std::size_t split = plan.split;
+    std::vector<bool> in_table(a.size(), false);
+    for (std::size_t k = split; k < levels.size(); ++k)
+        in_table[levels[k].entry] = true;
+    Walk w(request, sink, in_table);
+    w.margin = margin;
     w.outer.assign(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(split));
     w.inner.assign(levels.begin() + static_cast<std::ptrdiff_t>(split), levels.end());
 
@@ -438,10 +552,7 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         outer_max += static_cast<double>(l.hi) * l.mass;
     }
     // The most 2 * RDB the outer levels reach, from the 2 the walk starts with.
-    auto most_of = [&](const Level& l) {
-        const std::int64_t step = a[l.entry].element.valence - 2;
-        return std::max(l.lo * step, l.hi * step);
-    };
+    auto most_of = [](const Level& l) { return std::max(l.lo * l.step, l.hi * l.step); };
     w.tests_rdb = request.rdb != RdbMode::any;
     std::int64_t outer_twice_max = 2;
     for (const Level& l : w.outer)
@@ -452,23 +563,30 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
         const double keep_from = request.lower - outer_max - w.margin;
         const double keep_to = request.upper - outer_min + w.margin;
         w.by_parity = request.rdb == RdbMode::integer;
-        std::vector<std::int64_t> steps(w.inner.size());
-        for (std::size_t k = 0; k < w.inner.size(); ++k)
-            steps[k] = a[w.inner[k].entry].element.valence - 2;
+        w.packing = pack(w.inner);
+        // Room for the plan's estimate in each part: pages never written are never
+        // cleared by the system, and the parts do not grow by copies.
         Part parts[2];
+        for (Part& p : parts) {
+            const std::size_t room = static_cast<std::size_t>(plan.entries);
+            p.mass.reserve(room);
+            p.twice.reserve(room);
+            p.code.reserve(room);
+        }
         const std::int64_t least_twice =
             w.tests_rdb ? -outer_twice_max : std::numeric_limits<std::int64_t>::min();
-        Enumerate e{w.inner, steps, keep_from, keep_to, w.by_parity, parts, least_twice, std::vector<int>(w.inner.size()),
-                    keep_to, keep_from};
-        e.run(0, 0.0, 0);
+        Enumerate e{w.inner, w.packing, w.table_rules, std::vector<int>(a.size()), keep_from, keep_to, w.by_parity,
+                    parts, least_twice, keep_to, keep_from};
+        e.run(0, 0.0, 0, 0);
         table_min = e.low;
         table_max = e.high;
         table_twice = e.most_twice;
         if (parts[0].mass.empty() && parts[1].mass.empty())
             return w.result;
+        w.queued_counts.resize(QUEUE * a.size());
         // Each part is let go once sorted into its table: a large table is hundreds of MB.
         for (std::size_t k = 0; k < 2; ++k) {
-            fill(w.tables[k], parts[k], w.inner.size());
+            fill(w.tables[k], parts[k]);
             parts[k] = Part{};
         }
     }
@@ -482,6 +600,7 @@ FormulaSearchResult find_formulas(const FormulaSearchRequest& request, FormulaSi
     for (std::size_t d = w.outer.size(); d > 0; --d)
         w.rest_twice[d - 1] = w.rest_twice[d] + most_of(w.outer[d - 1]);
     w.walk(0, 0.0, 2);
+    w.settle_queued();
     return w.result;
 }
 

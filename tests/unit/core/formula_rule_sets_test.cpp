@@ -231,6 +231,52 @@ TEST(RuleChecker, TabulatedRatiosAgreeWithTheQuotient)
     }
 }
 
+// A search settles some entries before the others: the rules split into those reading only
+// known entries (decided whatever the other counts are) and the rest, and a composition
+// fails the set exactly when it fails one of the two.
+TEST(RuleChecker, SplitByKnownEntries)
+{
+    const masstools::Alphabet wide = masstools::resolve_element_list(
+        masstools::parse_element_list("C0-60 [13C]0-3 H0-130 D0-3 N0-30 [15N]0-3 O0-40 P0-8 S0-10 Cl0-12").elements,
+        0.0);
+    const struct {
+        RuleSet set;
+        std::vector<bool> known;  // per entry of `wide`
+        bool within_empty;
+    } cases[] = {
+        // classic: labels do not count, so H/C and N/C are the known entries' own
+        {RuleSet::classic, {true, true, true, true, true, false, false, false, false, false}, false},
+        // golden: [15N] counts as N, so N/C is not; SENIOR reads every entry
+        {RuleSet::golden, {true, true, true, true, true, false, false, false, false, false}, false},
+        {RuleSet::golden, {true, false, false, false, false, false, false, false, false, false}, true},
+        {RuleSet::golden, {false, false, true, true, true, true, true, true, true, true}, false},
+        {RuleSet::senior, {true, true, true, true, true, true, true, true, true, false}, true},
+        {RuleSet::senior, std::vector<bool>(10, true), false},
+        {RuleSet::classic, std::vector<bool>(10, false), true},
+    };
+    std::mt19937 rng(11);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(masstools::rule_set_name(c.set)) + " " + std::to_string(&c - cases));
+        const masstools::RuleChecker whole(c.set, wide), within(c.set, wide, c.known, true),
+            beyond(c.set, wide, c.known, false);
+        EXPECT_EQ(within.empty(), c.within_empty);
+        std::vector<int> counts(wide.size()), other(wide.size());
+        int failed = 0;
+        for (int trial = 0; trial < 20000; ++trial) {
+            for (std::size_t i = 0; i < wide.size(); ++i) {
+                const unsigned room = static_cast<unsigned>(wide[i].range.max + 1);
+                counts[i] = rng() % 3 == 0 ? 0 : static_cast<int>(rng() % room);
+                other[i] = c.known[i] ? counts[i] : static_cast<int>(rng() % room);
+            }
+            const bool fails = !whole.first_failed(counts).empty();
+            ASSERT_EQ(fails, !within.first_failed(counts).empty() || !beyond.first_failed(counts).empty()) << trial;
+            ASSERT_EQ(within.first_failed(counts), within.first_failed(other)) << trial;
+            failed += fails;
+        }
+        EXPECT_GT(failed, 1000);
+    }
+}
+
 TEST(Rdb, Modes)
 {
     const struct {
