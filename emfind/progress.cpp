@@ -68,4 +68,37 @@ void ProgressLine::run(double measured, double seconds)
     }
 }
 
+CountLine::CountLine(const Io& io)
+    : io_(io), terminal_(isatty(fileno(io.err)) != 0), start_(std::chrono::steady_clock::now()), shown_(start_)
+{
+}
+
+void CountLine::update(std::size_t answered)
+{
+    if (!terminal_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::duration<double>(SHOWN_FROM_SECONDS) || now - shown_ < UPDATE_EVERY)
+        return;
+    shown_ = now;
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    char line[120];
+    const int n = std::snprintf(line, sizeof line, "\r%s: %zu spectra answered (%.0f s)", io_.program, answered, elapsed);
+    if (n <= 0)
+        return;
+    const std::size_t width = std::min(static_cast<std::size_t>(n), sizeof line - 1) - 1;
+    std::fputs(line, io_.err);
+    if (width < width_)
+        std::fputs(std::string(width_ - width, ' ').c_str(), io_.err);
+    width_ = std::max(width, width_);
+    std::fflush(io_.err);
+}
+
+void CountLine::clear()
+{
+    if (width_ > 0)
+        std::fprintf(io_.err, "\r%s\r", std::string(width_, ' ').c_str());
+    width_ = 0;
+}
+
 }  // namespace emfind
