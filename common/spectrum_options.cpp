@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "masstools/ion_types.h"
+#include "masstools/messages.h"
 #include "number_text.h"
 
 namespace masstools::cli {
@@ -45,6 +47,17 @@ std::string read_spectrum_option(std::string_view name, std::string_view text, R
         return why;
     (name == "fragment-ppm" ? settings.fragment_ppm : settings.fragment_floor_mmu) = value;
     return {};
+}
+
+std::string unreadable_ion(const Spectrum& spectrum, const RankSettings& settings)
+{
+    if (spectrum.ion_type.empty() || !settings.ions.empty())
+        return {};
+    const IonTypeResult parsed = parse_ion_type(spectrum.ion_type);
+    if (parsed.error.error == IonError::none)
+        return {};
+    return "ion type '" + spectrum.ion_type + "' is not readable (" + std::string(error_text(parsed.error.error)) +
+           "); give --ion";
 }
 
 }  // namespace masstools::cli

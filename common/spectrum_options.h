@@ -37,4 +37,8 @@ std::string read_spectrum_option(std::string_view name, std::string_view text, R
 // The refusal of a fragment tolerance given as a number (Python's keywords), or empty.
 std::string fragment_tolerance_refusal(double value);
 
+// Why an entry cannot be ranked before its search: it names an ion type that cannot be
+// read, and no ion type of the settings stands in for it. Empty when it can.
+std::string unreadable_ion(const Spectrum& spectrum, const RankSettings& settings);
+
 }  // namespace masstools::cli

@@ -12,9 +12,9 @@
 #include <system_error>
 #include <thread>
 
-#include "masstools/messages.h"
 #include "progress.h"
 #include "report/spectra.h"
+#include "spectrum_options.h"
 
 namespace emfind {
 
@@ -63,18 +63,6 @@ struct Item {
     std::string err;
 };
 
-// The entry's ion type when it names one that cannot be read and no --ion stands in for it.
-std::string unreadable_ion(const masstools::Spectrum& spectrum, const masstools::RankSettings& rank)
-{
-    if (spectrum.ion_type.empty() || !rank.ions.empty())
-        return {};
-    const masstools::IonTypeResult parsed = masstools::parse_ion_type(spectrum.ion_type);
-    if (parsed.error.error == masstools::IonError::none)
-        return {};
-    return "ion type '" + spectrum.ion_type + "' is not readable (" +
-           std::string(masstools::error_text(parsed.error.error)) + "); give --ion";
-}
-
 // Ranks the item's spectrum into its output, or names why it cannot be.
 void answer(const Io& io, const Settings& settings, Item& item)
 {
@@ -84,7 +72,7 @@ void answer(const Io& io, const Settings& settings, Item& item)
     // MS1 scans carry no precursor to rank: not a fault of the file.
     if (s.ms_level == 1)
         return;
-    if (const std::string why = unreadable_ion(s, settings.rank); !why.empty()) {
+    if (const std::string why = masstools::cli::unreadable_ion(s, settings.rank); !why.empty()) {
         item.err = problem_text(io, s.source, s.line, s.index, why);
         return;
     }

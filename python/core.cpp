@@ -549,6 +549,8 @@ py::list rank(std::size_t number, const std::string& title, double precursor_mz,
                                                  : masstools::Polarity::unknown;
     for (const auto& [mz, intensity] : peaks)
         spectrum.peaks.push_back(masstools::MeasuredPeak{mz, intensity});
+    if (const std::string why = masstools::cli::unreadable_ion(spectrum, settings); !why.empty())
+        throw py::value_error(why);
     masstools::SpectrumRanking ranking;
     {
         py::gil_scoped_release unlocked;
