@@ -17,6 +17,21 @@ namespace {
 constexpr double SHOWN_FROM_SECONDS = 2.0;
 constexpr auto UPDATE_EVERY = std::chrono::milliseconds(500);
 
+// Writes the line snprintf made (n characters of a buffer of size, beginning with \r) over
+// the last one, whose width is kept in width.
+void show(const Io& io, const char* line, int n, std::size_t size, std::size_t& width)
+{
+    if (n <= 0)
+        return;
+    const std::size_t shown = std::min(static_cast<std::size_t>(n), size - 1) - 1;
+    std::fputs(line, io.err);
+    // A shorter line than the last leaves no characters of it behind.
+    if (shown < width)
+        std::fputs(std::string(width - shown, ' ').c_str(), io.err);
+    width = std::max(shown, width);
+    std::fflush(io.err);
+}
+
 }  // namespace
 
 ProgressLine::ProgressLine(const Io& io, double measured, const masstools::SearchEstimate& estimate) : io_(io)
@@ -56,15 +71,7 @@ void ProgressLine::run(double measured, double seconds)
         char line[160];
         const int n = std::snprintf(line, sizeof line, "\r%s: m/z %s: %d %% of the estimated %.0f s (%.0f s)",
                                     io_.program, mass.c_str(), percent, seconds, elapsed);
-        if (n <= 0)
-            continue;
-        const std::size_t width = std::min(static_cast<std::size_t>(n), sizeof line - 1) - 1;
-        std::fputs(line, io_.err);
-        // A shorter line than the last leaves no characters of it behind.
-        if (width < width_)
-            std::fputs(std::string(width_ - width, ' ').c_str(), io_.err);
-        width_ = std::max(width, width_);
-        std::fflush(io_.err);
+        show(io_, line, n, sizeof line, width_);
     }
 }
 
@@ -84,14 +91,7 @@ void CountLine::update(std::size_t answered)
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     char line[120];
     const int n = std::snprintf(line, sizeof line, "\r%s: %zu spectra answered (%.0f s)", io_.program, answered, elapsed);
-    if (n <= 0)
-        return;
-    const std::size_t width = std::min(static_cast<std::size_t>(n), sizeof line - 1) - 1;
-    std::fputs(line, io_.err);
-    if (width < width_)
-        std::fputs(std::string(width_ - width, ' ').c_str(), io_.err);
-    width_ = std::max(width, width_);
-    std::fflush(io_.err);
+    show(io_, line, n, sizeof line, width_);
 }
 
 void CountLine::clear()
