@@ -1,5 +1,6 @@
 #include "spectra_run.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -146,7 +147,7 @@ private:
     void answer_unless_failed(Item& item)
     {
         // Nobody reads the rest once the output failed.
-        if (!io_.check->failed())
+        if (!output_failed_)
             answer(io_, settings_, item);
     }
 
@@ -158,8 +159,11 @@ private:
             std::fputs(item.err.c_str(), io_.err);
             skipped_ = true;
         }
-        if (!item.out.empty() && !io_.check->failed())
+        if (!item.out.empty() && !output_failed_) {
             std::fwrite(item.out.data(), 1, item.out.size(), io_.out);
+            // Only the printing thread asks, as asking flushes the output.
+            output_failed_ = io_.check->failed();
+        }
         if (item.spectrum)
             progress_.update(++answered_);
     }
@@ -221,6 +225,7 @@ private:
     std::size_t answered_ = 0;
     bool stopping_ = false;
     bool skipped_ = false;
+    std::atomic<bool> output_failed_{false};
 };
 
 // Numbers the spectra in reading order and hands them, and the problems between them, on.
