@@ -25,6 +25,9 @@ ELEMENTS = "C H N O P S F Cl Br I Si"
 RULES = "golden"
 PPM = {"Orbitrap": 5, "QTOF": 10}
 TOPS = (1, 5)
+# The MS/MS run lists this many candidates per spectrum; recall counts the true formula
+# among them (mass only: among all the search lists).
+LISTED = 1000
 
 
 def read_record(path):
@@ -71,7 +74,7 @@ def rank_of(record, formulas):
 
 def msms_ranks(emfind, records, ppm):
     """The true formula's rank per record from one run over all of them, and its seconds."""
-    args = [emfind, "--elements=" + ELEMENTS, "--rules=" + RULES, "--ppm=%g" % ppm, "--top=0",
+    args = [emfind, "--elements=" + ELEMENTS, "--rules=" + RULES, "--ppm=%g" % ppm, "--top=%d" % LISTED,
             "--format=tsv"] + ["--spectra=" + r["path"] for r in records]
     result, seconds = run(args)
     if result.stderr:
@@ -133,7 +136,8 @@ def main():
         groups.append((polarity, lambda r, p=polarity: r["polarity"] == p))
     for instrument, ppm in PPM.items():
         groups.append(("%s (%g ppm)" % (instrument, ppm), lambda r, i=instrument: r["instrument"] == i))
-    for title, column in (("MS/MS ranking (emfind --spectra)", 1), ("mass only (emfind -m --sort=error)", 2)):
+    for title, column in (("MS/MS ranking (emfind --spectra --top=%d)" % LISTED, 1),
+                          ("mass only (emfind -m --sort=error)", 2)):
         print(title)
         print(header)
         for name, keep in groups:
