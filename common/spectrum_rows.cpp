@@ -1,5 +1,6 @@
 #include "spectrum_rows.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace masstools::cli {
@@ -63,6 +64,8 @@ void spectrum_rows(std::size_t number, const Spectrum& spectrum, const SpectrumR
         fields[i++] = count(c.peaks);
         fields[i++] = real(c.error_ppm);
         if (!annotate || c.annotations.empty()) {
+            // No peak of an earlier candidate shows on this one's row.
+            std::fill(fields.begin() + CANDIDATE_FIELDS, fields.end(), RowField{});
             row(fields);
             continue;
         }
