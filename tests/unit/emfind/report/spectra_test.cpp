@@ -95,8 +95,10 @@ TEST(SpectraReport, EachFormat)
 {
     for (const Case& c : CASES) {
         masstools::SpectrumRanking r = ranking();
-        if (!c.candidates)
+        if (!c.candidates) {
             r.candidates.clear();
+            r.found = 0;
+        }
         std::string out;
         emfind::append_spectrum(out, c.format, 4, spectrum(), r, c.annotate);
         EXPECT_EQ(out, c.expected) << c.what;
