@@ -11,6 +11,7 @@
 #include "progress.h"
 #include "search_modes.h"
 #include "settings.h"
+#include "spectra_run.h"
 
 namespace emfind {
 
@@ -114,6 +115,8 @@ int run_emfind(const Io& io, int argc, char* argv[])
     Settings settings;
     if (const std::optional<int> status = read_settings(io, argc, argv, settings))
         return *status;
+    if (!settings.spectra.empty())
+        return run_spectra(io, settings);
     // A single search, -m or at the console, runs on the -j threads; a list on one each.
     const std::unique_ptr<MassSearch> searcher = make_mass_search(settings, io.out, static_cast<int>(settings.jobs));
     searcher->set_label(settings.comment);

@@ -17,6 +17,21 @@ namespace {
 constexpr double SHOWN_FROM_SECONDS = 2.0;
 constexpr auto UPDATE_EVERY = std::chrono::milliseconds(500);
 
+// Writes the line snprintf made (n characters of a buffer of size, beginning with \r) over
+// the last one, whose width is kept in width.
+void show(const Io& io, const char* line, int n, std::size_t size, std::size_t& width)
+{
+    if (n <= 0)
+        return;
+    const std::size_t shown = std::min(static_cast<std::size_t>(n), size - 1) - 1;
+    std::fputs(line, io.err);
+    // A shorter line than the last leaves no characters of it behind.
+    if (shown < width)
+        std::fputs(std::string(width - shown, ' ').c_str(), io.err);
+    width = std::max(shown, width);
+    std::fflush(io.err);
+}
+
 }  // namespace
 
 ProgressLine::ProgressLine(const Io& io, double measured, const masstools::SearchEstimate& estimate) : io_(io)
@@ -56,16 +71,34 @@ void ProgressLine::run(double measured, double seconds)
         char line[160];
         const int n = std::snprintf(line, sizeof line, "\r%s: m/z %s: %d %% of the estimated %.0f s (%.0f s)",
                                     io_.program, mass.c_str(), percent, seconds, elapsed);
-        if (n <= 0)
-            continue;
-        const std::size_t width = std::min(static_cast<std::size_t>(n), sizeof line - 1) - 1;
-        std::fputs(line, io_.err);
-        // A shorter line than the last leaves no characters of it behind.
-        if (width < width_)
-            std::fputs(std::string(width_ - width, ' ').c_str(), io_.err);
-        width_ = std::max(width, width_);
-        std::fflush(io_.err);
+        show(io_, line, n, sizeof line, width_);
     }
+}
+
+CountLine::CountLine(const Io& io)
+    : io_(io), terminal_(isatty(fileno(io.err)) != 0), start_(std::chrono::steady_clock::now()), shown_(start_)
+{
+}
+
+void CountLine::update(std::size_t answered)
+{
+    if (!terminal_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::duration<double>(SHOWN_FROM_SECONDS) || now - shown_ < UPDATE_EVERY)
+        return;
+    shown_ = now;
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    char line[120];
+    const int n = std::snprintf(line, sizeof line, "\r%s: %zu spectra answered (%.0f s)", io_.program, answered, elapsed);
+    show(io_, line, n, sizeof line, width_);
+}
+
+void CountLine::clear()
+{
+    if (width_ > 0)
+        std::fprintf(io_.err, "\r%s\r", std::string(width_, ' ').c_str());
+    width_ = 0;
 }
 
 }  // namespace emfind

@@ -3,6 +3,7 @@
 // updated in place and cleared when the search ends.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -29,6 +30,26 @@ private:
     bool done_ = false;
     std::size_t width_ = 0;  // of the last line written
     std::thread thread_;
+};
+
+// The progress line of a spectra run: how many spectra are answered, on a terminal's
+// standard error once the run has taken a while. Updated by the thread that prints.
+class CountLine {
+public:
+    explicit CountLine(const Io& io);
+    ~CountLine() { clear(); }
+    CountLine(const CountLine&) = delete;
+    CountLine& operator=(const CountLine&) = delete;
+    void update(std::size_t answered);
+    // Before a message on standard error.
+    void clear();
+
+private:
+    const Io& io_;
+    bool terminal_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point shown_;
+    std::size_t width_ = 0;
 };
 
 }  // namespace emfind

@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "number_text.h"
 #include "run_options.h"
+#include "spectrum_options.h"
 #include "masstools/messages.h"
 
 namespace emfind {
@@ -38,6 +39,7 @@ constexpr std::string_view IONS = "Ions and ppm";
 constexpr std::string_view PEAKS = "Patterns and peaks";
 constexpr std::string_view RULES = "Elements and rules";
 constexpr std::string_view OUTPUT = "Output";
+constexpr std::string_view SPECTRA = "Spectra (MS/MS)";
 
 constexpr OptionEntry OPTIONS[] = {
     {'h', "help", OptionArg::none, "", "This Help screen.", GENERAL,
@@ -82,7 +84,21 @@ constexpr OptionEntry OPTIONS[] = {
     {0, "sort", OptionArg::required, "order", "", OUTPUT, "Order of the candidates", ORDER_WORDS},
     {0, "explain", OptionArg::required, "formula", "", OUTPUT, "Why the search keeps or leaves out this formula."},
     {0, "force", OptionArg::none, "", "", SEARCH, "Run a search even when it is estimated too large to finish."},
+    {0, "spectra", OptionArg::required, "file", "", SPECTRA,
+     "Rank each MS/MS spectrum's precursor candidates (a file, a folder, - for standard input; repeatable)."},
+    {0, "spectra-format", OptionArg::required, "name", "", SPECTRA, "Format of the spectra (by content when absent)",
+     masstools::cli::SPECTRUM_FORMAT_WORDS},
+    {0, "top", OptionArg::required, "N", "", SPECTRA, "Candidates listed per spectrum (default 10; 0 lists all)."},
+    {0, "annotate", OptionArg::none, "", "", SPECTRA, "List each explained peak with its fragment and loss."},
+    {0, "fragment-ppm", OptionArg::required, "X", "", SPECTRA, "Fragment tolerance in ppm (default 10)."},
+    {0, "fragment-mmu", OptionArg::required, "X", "", SPECTRA, "Least fragment tolerance in mmu, at low m/z (default 2)."},
 };
+
+// What a spectra run reads besides the spectra: the other options refuse to go with it.
+constexpr std::string_view SPECTRA_ONLY_OPTIONS[] = {"spectra-format", "top", "annotate", "fragment-ppm", "fragment-mmu"};
+constexpr std::string_view NOT_WITH_SPECTRA[] = {"mass",       "comment",    "explain", "pattern", "sort",
+                                                 "peaks",      "peaks-file", "resolution", "analyzer", "fwhm",
+                                                 "positive",   "negative"};
 
 // The options that make a run an ion run, with its own report; without them the classic
 // report stays as it always was.
@@ -492,6 +508,50 @@ bool finish_ion_settings(Reading& r)
     return true;
 }
 
+bool given(const Settings& s, std::string_view name)
+{
+    return std::find(s.given.begin(), s.given.end(), name) != s.given.end();
+}
+
+// A spectra run takes the precursor's search from the ion layer's options, with an
+// alphabet, rules and a ppm window of its own when they are not given; its own options
+// need it, and the options of a single mass do not go with it.
+bool finish_spectra_settings(Reading& r)
+{
+    Settings& s = r.settings;
+    if (s.spectra.empty()) {
+        for (const std::string_view name : SPECTRA_ONLY_OPTIONS)
+            if (given(s, name)) {
+                std::fprintf(r.io.err, "Option --%.*s: needs --spectra.\n", static_cast<int>(name.size()), name.data());
+                return false;
+            }
+        return true;
+    }
+    if (r.io.kind != Program::emfind) {
+        std::fputs("Option --spectra: emfind ranks spectra; emfind-count does not.\n", r.io.err);
+        return false;
+    }
+    for (const std::string_view name : NOT_WITH_SPECTRA)
+        if (given(s, name)) {
+            std::fprintf(r.io.err, "Option --%.*s: does not go with --spectra.\n", static_cast<int>(name.size()), name.data());
+            return false;
+        }
+    masstools::RankSettings& rank = s.rank;
+    const masstools::IonRunSettings& ions = s.ions;
+    rank.elements = ions.elements.empty() ? masstools::cli::spectrum_elements() : ions.elements;
+    if (given(s, "rules"))
+        rank.rules = ions.rules;
+    if (given(s, "rdb"))
+        rank.rdb = ions.rdb;
+    rank.valences = ions.valences;
+    if (given(s, "ppm") || given(s, "tolerance"))
+        rank.precursor = ions.tolerance;
+    if (given(s, "ion") || given(s, "ion-table"))
+        rank.ions = ions.ions;
+    rank.force = s.force;
+    return true;
+}
+
 // A whole number of threads from 1 to MAX_JOBS, nothing else.
 bool read_jobs(const char* text, long& jobs)
 {
@@ -579,6 +639,17 @@ std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings&
         case 0:  // options with a long form only
             if (option.entry->long_name == "force") {
                 settings.force = true;
+            } else if (option.entry->long_name == "spectra") {
+                settings.spectra.emplace_back(option.arg);
+            } else if (option.entry->long_name == "annotate") {
+                settings.rank.annotate = true;
+            } else if (masstools::cli::is_spectrum_option(option.entry->long_name)) {
+                const std::string why = masstools::cli::read_spectrum_option(option.entry->long_name, option.arg,
+                                                                             settings.rank, settings.spectra_format);
+                if (!why.empty()) {
+                    refuse(io, option.entry->long_name, option.arg, why);
+                    return usage_error(io);
+                }
             } else if (option.entry->long_name == "format") {
                 if (!masstools::cli::parse_format(option.arg, settings.format)) {
                     std::fprintf(io.err, "Option --format: '%s' is not %s.\n", option.arg,
@@ -600,7 +671,7 @@ std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings&
         }
         }
     }
-    if (!finish_ion_settings(r))
+    if (!finish_ion_settings(r) || !finish_spectra_settings(r))
         return usage_error(io);
 
     const int operand = scanner.index();
@@ -608,7 +679,12 @@ std::optional<int> read_settings(const Io& io, int argc, char* argv[], Settings&
                     : scanner.ended_at_dash()                  ? "-"
                                                                : nullptr;
     // The data formats never prompt: without a list or a mass they read standard input.
-    if (settings.list == nullptr && !settings.mass_given && settings.format != masstools::cli::Format::text)
+    if (!settings.spectra.empty() && settings.list != nullptr) {
+        std::fprintf(io.err, "Option --spectra: a mass list ('%s') does not go with it.\n", printable(settings.list).c_str());
+        return usage_error(io);
+    }
+    if (settings.list == nullptr && !settings.mass_given && settings.spectra.empty() &&
+        settings.format != masstools::cli::Format::text)
         settings.list = "-";
     if (r.peak_file != nullptr) {
         const bool masses_on_input =

@@ -17,6 +17,8 @@
 #include "range_letters.h"
 #include "report/report.h"
 #include "masstools/ion_run.h"
+#include "masstools/spectra.h"
+#include "masstools/spectrum_rank.h"
 
 namespace emfind {
 
@@ -52,6 +54,10 @@ struct Settings {
     std::vector<int> explained_counts;                // --explain with --elements: one per element
     masstools::IonRunSettings ions;                   // complete once the options are read
     bool list_candidates = true;                      // false for emfind-count
+    // --spectra: the files, folders or "-" read in order, and how each precursor is ranked.
+    std::vector<std::string> spectra;
+    std::optional<masstools::SpectrumFormat> spectra_format;
+    masstools::RankSettings rank;
 
     // Any option of the ion layer (--ppm, --ion, --ion-table, --pattern, --sort, --peaks with
     // the other options of measured peaks, --elements, --valence, --rdb, --rules) makes the

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
+#include <filesystem>
+#include <span>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -26,6 +28,11 @@
 #include "masstools/masstools.h"
 #include "masstools/messages.h"
 #include "run_options.h"
+#include "masstools/spectra.h"
+#include "number_text.h"
+#include "masstools/spectrum_rank.h"
+#include "spectrum_options.h"
+#include "spectrum_rows.h"
 
 namespace py = pybind11;
 
@@ -419,6 +426,158 @@ py::tuple exact(const std::string& text, const std::vector<std::pair<std::string
     return py::make_tuple("centroids", std::move(rows), std::max(0.0, 1.0 - shown));
 }
 
+// Spectra as the readers give them: (spectra, problems). A spectrum is (index, source, line,
+// title, feature_id, scans, precursor_mz, precursor_intensity, charge, ion_type, polarity,
+// ms_level, retention_time or None, [(m/z, intensity)]); a problem (source, line, entry, message).
+class SpectrumCollector final : public masstools::SpectrumSink {
+public:
+    void spectrum(const masstools::Spectrum& s) override { spectra.push_back(s); }
+    void problem(const masstools::SpectrumProblem& p) override { problems.push_back(p); }
+    std::vector<masstools::Spectrum> spectra;
+    std::vector<masstools::SpectrumProblem> problems;
+};
+
+const char* polarity_name(masstools::Polarity polarity)
+{
+    return polarity == masstools::Polarity::positive ? "positive"
+           : polarity == masstools::Polarity::negative ? "negative"
+                                                      : "";
+}
+
+std::optional<masstools::SpectrumFormat> read_spectrum_format(const std::optional<std::string>& name)
+{
+    if (!name)
+        return std::nullopt;
+    masstools::RankSettings unused;
+    std::optional<masstools::SpectrumFormat> format;
+    if (const std::string why = masstools::cli::read_spectrum_option("spectra-format", *name, unused, format); !why.empty())
+        throw py::value_error("format: '" + *name + "' " + why);
+    return format;
+}
+
+py::tuple read_spectra(const std::vector<std::string>& paths, const std::optional<std::string>& format_name)
+{
+    const std::optional<masstools::SpectrumFormat> format = read_spectrum_format(format_name);
+    SpectrumCollector collected;
+    {
+        py::gil_scoped_release unlocked;
+        const std::vector<std::filesystem::path> files(paths.begin(), paths.end());
+        masstools::read_spectrum_files(files, collected, format);
+    }
+    py::list spectra, problems;
+    for (const masstools::Spectrum& s : collected.spectra) {
+        py::list peaks;
+        for (const masstools::MeasuredPeak& p : s.peaks)
+            peaks.append(py::make_tuple(p.mz, p.intensity));
+        py::object time = s.retention_time ? py::object(py::float_(*s.retention_time)) : py::object(py::none());
+        spectra.append(py::make_tuple(s.index, s.source, s.line, s.title, s.feature_id, s.scans, s.precursor_mz,
+                                      s.precursor_intensity, s.charge, s.ion_type, polarity_name(s.polarity),
+                                      s.ms_level, time, peaks));
+    }
+    for (const masstools::SpectrumProblem& p : collected.problems)
+        problems.append(py::make_tuple(p.source, p.line, p.spectrum, p.message));
+    return py::make_tuple(spectra, problems);
+}
+
+std::vector<std::string> spectrum_columns(bool annotate)
+{
+    const std::vector<std::string_view> columns = masstools::cli::spectrum_columns(annotate);
+    return {columns.begin(), columns.end()};
+}
+
+// How rank() ranks: the options of emfind --spectra, read and refused as emfind reads them.
+masstools::RankSettings rank_settings(const std::optional<std::string>& elements, const std::optional<std::string>& rules,
+                                      const std::optional<std::string>& rdb, const std::optional<std::string>& valence,
+                                      std::optional<double> ppm, std::optional<double> tolerance_mmu,
+                                      const std::optional<std::string>& ions, long long top, double fragment_ppm,
+                                      double fragment_mmu, bool annotate, bool force)
+{
+    masstools::IonRunSettings run;
+    run.rules = masstools::RuleSet::golden;
+    run.rdb = masstools::RankSettings{}.rdb;
+    read_rule_settings(run, elements, rules, rdb, valence);
+    masstools::RankSettings settings;
+    settings.elements = run.elements.empty() ? masstools::cli::spectrum_elements() : run.elements;
+    settings.rules = run.rules;
+    settings.rdb = run.rdb;
+    settings.valences = run.valences;
+    if (ppm)
+        settings.precursor = masstools::Tolerance{*ppm, masstools::ToleranceUnit::ppm};
+    else if (tolerance_mmu)
+        settings.precursor = masstools::Tolerance{*tolerance_mmu, masstools::ToleranceUnit::mmu};
+    if (ions) {
+        masstools::IonListResult list = masstools::parse_ion_list(*ions);
+        if (list.error.error != masstools::IonError::none)
+            throw refused("ion", *ions, "an ion type", masstools::error_text(list.error.error), list.error.position);
+        settings.ions = std::move(list.ions);
+    }
+    std::optional<masstools::SpectrumFormat> unused;
+    const std::string top_text = std::to_string(top);
+    if (const std::string why = masstools::cli::read_spectrum_option("top", top_text, settings, unused); !why.empty())
+        throw py::value_error("top: '" + top_text + "' " + why);
+    for (const auto& [name, value] : {std::pair{"fragment_ppm", fragment_ppm}, std::pair{"fragment_mmu", fragment_mmu}})
+        if (const std::string why = masstools::cli::fragment_tolerance_refusal(value); !why.empty())
+            throw py::value_error(std::string(name) + ": '" + masstools::cli::shortest_text(value) + "' " + why);
+    settings.fragment_ppm = fragment_ppm;
+    settings.fragment_floor_mmu = fragment_mmu;
+    settings.annotate = annotate;
+    settings.force = force;
+    return settings;
+}
+
+// The rows of one spectrum, as emfind --spectra prints them in TSV: a tuple of values per
+// row, in the order of spectrum_columns (None where a row has no value). An error raises
+// ValueError with the ranking's message.
+py::list rank(std::size_t number, const std::string& title, double precursor_mz,
+              const std::vector<std::pair<double, double>>& peaks, const std::string& ion_type,
+              const std::string& polarity, int charge, const py::tuple& options)
+{
+    const masstools::RankSettings settings = rank_settings(
+        options[0].cast<std::optional<std::string>>(), options[1].cast<std::optional<std::string>>(),
+        options[2].cast<std::optional<std::string>>(), options[3].cast<std::optional<std::string>>(),
+        options[4].cast<std::optional<double>>(), options[5].cast<std::optional<double>>(),
+        options[6].cast<std::optional<std::string>>(), options[7].cast<long long>(), options[8].cast<double>(),
+        options[9].cast<double>(), options[10].cast<bool>(), options[11].cast<bool>());
+    masstools::Spectrum spectrum;
+    spectrum.title = title;
+    spectrum.precursor_mz = precursor_mz;
+    spectrum.ion_type = ion_type;
+    spectrum.charge = charge;
+    spectrum.ms_level = 2;
+    spectrum.polarity = polarity == "positive"   ? masstools::Polarity::positive
+                        : polarity == "negative" ? masstools::Polarity::negative
+                                                 : masstools::Polarity::unknown;
+    for (const auto& [mz, intensity] : peaks)
+        spectrum.peaks.push_back(masstools::MeasuredPeak{mz, intensity});
+    if (const std::string why = masstools::cli::unreadable_ion(spectrum, settings); !why.empty())
+        throw py::value_error(why);
+    masstools::SpectrumRanking ranking;
+    {
+        py::gil_scoped_release unlocked;
+        ranking = masstools::rank_spectrum(spectrum, settings);
+    }
+    if (ranking.error != masstools::RankError::none)
+        throw py::value_error(ranking.message);
+    py::list rows;
+    masstools::cli::spectrum_rows(number, spectrum, ranking, settings.annotate,
+                                  [&](std::span<const masstools::cli::RowField> fields) {
+                                      py::list row;
+                                      for (const masstools::cli::RowField& f : fields) {
+                                          using Kind = masstools::cli::RowField::Kind;
+                                          if (f.kind == Kind::text)
+                                              row.append(py::str(std::string(f.text)));
+                                          else if (f.kind == Kind::real)
+                                              row.append(py::float_(f.real));
+                                          else if (f.kind == Kind::count)
+                                              row.append(py::int_(f.count));
+                                          else
+                                              row.append(py::none());
+                                      }
+                                      rows.append(py::tuple(row));
+                                  });
+    return rows;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m)
@@ -442,4 +601,8 @@ PYBIND11_MODULE(_core, m)
           py::arg("analyzer"), py::arg("fwhm"));
     m.def("pattern", &pattern, py::arg("formula"), py::arg("fractional"));
     m.def("exact", &exact, py::arg("formula"), py::arg("options"));
+    m.def("read_spectra", &read_spectra, py::arg("paths"), py::arg("format"));
+    m.def("spectrum_columns", &spectrum_columns, py::arg("annotate"));
+    m.def("rank", &rank, py::arg("number"), py::arg("title"), py::arg("precursor_mz"), py::arg("peaks"),
+          py::arg("ion_type"), py::arg("polarity"), py::arg("charge"), py::arg("options"));
 }

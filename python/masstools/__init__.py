@@ -17,9 +17,11 @@ from __future__ import annotations as _annotations
 
 import math as _math
 import numbers as _numbers
+import os as _os
 import operator as _operator
 import re as _re
 import typing as _typing
+import warnings as _warnings
 from collections.abc import Mapping as _Mapping, Sequence as _Sequence
 
 from . import _core
@@ -31,7 +33,8 @@ if _typing.TYPE_CHECKING:
 
 __all__ = ["Candidate", "SearchResult", "Peak", "find_compositions", "isotope_pattern", "ion_centroids",
            "FineStick", "Centroid", "ProfilePoint", "ExactPeaks", "fine_structure", "isotope_peaks",
-           "pattern_arrays", "ELEMENTS", "DEFAULT_RANGES", "MAX_ATOM_COUNT"]
+           "pattern_arrays", "Spectrum", "SpectrumProblem", "SpectrumList", "read_spectra",
+           "rank_spectrum", "annotate_spectra", "ELEMENTS", "DEFAULT_RANGES", "MAX_ATOM_COUNT"]
 __version__ = _core.VERSION
 
 # The finder's element rows in table order: the keys of `ranges` and of Candidate.counts.
@@ -410,3 +413,127 @@ def pattern_arrays(pattern: Iterable) -> Tuple[numpy.ndarray, numpy.ndarray]:
     mz = numpy.array([record[0] for record in records], dtype=numpy.float64)
     intensity = numpy.array([record[1] for record in records], dtype=numpy.float64)
     return mz, intensity
+
+
+class Spectrum(_typing.NamedTuple):
+    """A measured spectrum as read from an MGF, MSP, MassBank record or mzML file. Fields
+    that name the compound (formula, SMILES, InChI) are never read."""
+    index: int               # 1-based number of the entry in its file
+    source: str              # the file
+    line: int                # where the entry starts
+    title: str
+    feature_id: str
+    scans: str
+    precursor_mz: float      # 0 when the entry has none (MS1 scans)
+    precursor_intensity: float
+    charge: int              # signed; 0 when not given
+    ion_type: str            # as written, e.g. "[M+H]+"
+    polarity: str            # "positive", "negative" or ""
+    ms_level: int            # 0 when not given
+    retention_time: Optional[float]  # seconds
+    peaks: List[Tuple[float, float]]  # (m/z, intensity) in file order
+
+
+class SpectrumProblem(_typing.NamedTuple):
+    """An entry skipped for a fault, or a file that could not be read."""
+    source: str
+    line: int                # 0 for the whole file
+    entry: int               # the entry's number in its file; 0 outside any entry
+    message: str
+
+
+class SpectrumList(list):
+    """A list of Spectrum records with `problems`: the SpectrumProblem of each entry skipped."""
+
+    def __init__(self, spectra, problems):
+        super().__init__(spectra)
+        self.problems = problems
+
+
+def _paths(path) -> List[str]:
+    paths = [path] if isinstance(path, (str, _os.PathLike)) else list(path)
+    return [_os.fspath(p) for p in paths]
+
+
+def read_spectra(path, *, format: Optional[str] = None) -> SpectrumList:
+    """The spectra of a file, a folder (its *.mgf, *.msp, *.txt and *.mzML files in name
+    order) or a list of them, as emfind --spectra reads them: `format` ("mgf", "msp",
+    "massbank", "mzml") or the format each file's content shows. A bad entry is skipped and
+    listed in `problems`."""
+    spectra, problems = _core.read_spectra(_paths(path), format)
+    return SpectrumList([Spectrum(*s) for s in spectra], [SpectrumProblem(*p) for p in problems])
+
+
+def _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, fragment_ppm, fragment_mmu,
+                  annotate, force):
+    if isinstance(top, bool) or not isinstance(top, _numbers.Integral):
+        raise TypeError(f"top must be an int, not {type(top).__name__}")
+    if isinstance(ion, (list, tuple)):
+        ion = ",".join(ion)
+    return (_element_list("elements", elements), rules, rdb, valence,
+            None if ppm is None else _finite("ppm", ppm),
+            None if tolerance_mmu is None else _finite("tolerance_mmu", tolerance_mmu),
+            ion, int(top), _finite("fragment_ppm", fragment_ppm), _finite("fragment_mmu", fragment_mmu),
+            bool(annotate), bool(force))
+
+
+def _records(rows, annotate: bool) -> List[Dict[str, object]]:
+    columns = _core.spectrum_columns(annotate)
+    return [dict(zip(columns, row)) for row in rows]
+
+
+def rank_spectrum(precursor_mz: float, peaks: Sequence[Tuple[float, float]], *, ion: Optional[str] = None,
+                  polarity: str = "", top: int = 10,
+                  elements: Optional[Union[str, Sequence[str], Mapping[str, Union[None, int, Tuple[int, int]]]]] = None,
+                  rules: Optional[str] = None, rdb: Optional[str] = None, valence: Optional[str] = None,
+                  ppm: Optional[float] = None, tolerance_mmu: Optional[float] = None,
+                  fragment_ppm: float = 10.0, fragment_mmu: float = 2.0, annotate: bool = False,
+                  force: bool = False, title: str = "") -> List[Dict[str, object]]:
+    """The precursor's candidate formulas ranked by how much of the MS/MS spectrum `peaks`
+    ([(m/z, intensity)]) their sub-formulas explain, as emfind --spectra ranks an entry: the
+    records of its TSV rows (same keys, same values; pandas.DataFrame takes them as they are),
+    with one record per explained peak when `annotate`. `ion` is the precursor's ion type
+    ("[M+H]+", or a list tried each), else [M+H]+ or [M-H]- by `polarity`; `elements`,
+    `rules`, `rdb` and `valence` as emfind's options (by default "C H N O P S F Cl Br I Si"
+    and golden); the precursor window `ppm` (default 5) or `tolerance_mmu`. Raises
+    ValueError with emfind's message for an option, or the ranking's for the spectrum.
+
+        >>> import masstools
+        >>> best = masstools.rank_spectrum(195.0877, [(138.0662, 999), (110.0713, 120)],
+        ...                                ion="[M+H]+", elements="C H N O", top=1)
+        >>> [(r["rank"], r["formula"], r["ion"]) for r in best]
+        [(1, 'C8H10N4O2', '[M+H]+')]
+    """
+    options = _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, fragment_ppm,
+                            fragment_mmu, annotate, force)
+    pairs = [(_finite("peak m/z", mz), _finite("peak intensity", intensity)) for mz, intensity in peaks]
+    rows = _core.rank(1, title, _finite("precursor_mz", precursor_mz), pairs, "", polarity,
+                      0, options)
+    return _records(rows, bool(annotate))
+
+
+def annotate_spectra(path, *, format: Optional[str] = None, ion: Optional[str] = None, top: int = 10,
+                     elements: Optional[Union[str, Sequence[str], Mapping[str, Union[None, int, Tuple[int, int]]]]] = None,
+                     rules: Optional[str] = None, rdb: Optional[str] = None,
+                     valence: Optional[str] = None, ppm: Optional[float] = None,
+                     tolerance_mmu: Optional[float] = None, fragment_ppm: float = 10.0,
+                     fragment_mmu: float = 2.0, annotate: bool = False,
+                     force: bool = False) -> Iterator[Dict[str, object]]:
+    """Every MS/MS spectrum of `path` (as read_spectra reads it) ranked as rank_spectrum
+    ranks one: yields the records of emfind --spectra's TSV rows, numbered in reading order
+    over all files, the same keys and values. A bad entry, or one the ranking refuses, is
+    skipped with a warning naming its file, line and entry; MS1 scans are not ranked."""
+    options = _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, fragment_ppm,
+                            fragment_mmu, annotate, force)
+    spectra = read_spectra(path, format=format)
+    for p in spectra.problems:
+        _warnings.warn(f"{p.source} line {p.line}, entry {p.entry}: {p.message}; entry skipped", stacklevel=2)
+    for number, s in enumerate(spectra, 1):
+        if s.ms_level == 1:
+            continue
+        try:
+            rows = _core.rank(number, s.title, s.precursor_mz, s.peaks, s.ion_type, s.polarity, s.charge, options)
+        except ValueError as error:
+            _warnings.warn(f"{s.source} line {s.line}, entry {s.index}: {error}; entry skipped", stacklevel=2)
+            continue
+        yield from _records(rows, bool(annotate))

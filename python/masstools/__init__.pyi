@@ -98,14 +98,47 @@ def pattern_arrays(
         pattern: Iterable[Peak | FineStick | Centroid | ProfilePoint | tuple[float, float]],
 ) -> tuple[numpy.ndarray[Any, numpy.dtype[numpy.float64]], numpy.ndarray[Any, numpy.dtype[numpy.float64]]]: ...
 
-# Measured spectra: their records are dicts, the columns of emfind --spectra's TSV as keys.
-def read_spectra(path: str | os.PathLike[str], *, spectra_format: str | None = None) -> list[dict[str, Any]]: ...
+# Measured spectra.
+class Spectrum(NamedTuple):
+    index: int
+    source: str
+    line: int
+    title: str
+    feature_id: str
+    scans: str
+    precursor_mz: float
+    precursor_intensity: float
+    charge: int
+    ion_type: str
+    polarity: str
+    ms_level: int
+    retention_time: float | None
+    peaks: list[tuple[float, float]]
 
-def rank_spectrum(precursor_mz: _Real, peaks: Sequence[tuple[_Real, _Real]], *, ion: str | None = None,
-                  top: int = 10, elements: _ElementList | None = ..., rules: str = "golden",
-                  ppm: _Real = 5.0, fragment_ppm: _Real = 10.0, annotate: bool = False) -> list[dict[str, Any]]: ...
+class SpectrumProblem(NamedTuple):
+    source: str
+    line: int
+    entry: int
+    message: str
 
-def annotate_spectra(path: str | os.PathLike[str], *, spectra_format: str | None = None, ion: str | None = None,
-                     top: int = 10, elements: _ElementList | None = ..., rules: str = "golden",
-                     ppm: _Real = 5.0, fragment_ppm: _Real = 10.0,
-                     annotate: bool = False) -> Iterator[dict[str, Any]]: ...
+class SpectrumList(list[Spectrum]):
+    problems: list[SpectrumProblem]
+    def __init__(self, spectra: Iterable[Spectrum], problems: list[SpectrumProblem]) -> None: ...
+
+_Paths = str | os.PathLike[str] | Sequence[str | os.PathLike[str]]
+
+def read_spectra(path: _Paths, *, format: str | None = None) -> SpectrumList: ...
+
+# The ranked candidates are dicts keyed by the columns of emfind --spectra's TSV.
+def rank_spectrum(precursor_mz: _Real, peaks: Sequence[tuple[_Real, _Real]], *, ion: str | Sequence[str] | None = None,
+                  polarity: str = "", top: int = 10, elements: _ElementList | None = None,
+                  rules: str | None = None, rdb: str | None = None, valence: str | None = None,
+                  ppm: _Real | None = None, tolerance_mmu: _Real | None = None, fragment_ppm: _Real = 10.0,
+                  fragment_mmu: _Real = 2.0, annotate: bool = False, force: bool = False,
+                  title: str = "") -> list[dict[str, Any]]: ...
+
+def annotate_spectra(path: _Paths, *, format: str | None = None, ion: str | Sequence[str] | None = None,
+                     top: int = 10, elements: _ElementList | None = None, rules: str | None = None,
+                     rdb: str | None = None, valence: str | None = None, ppm: _Real | None = None,
+                     tolerance_mmu: _Real | None = None, fragment_ppm: _Real = 10.0, fragment_mmu: _Real = 2.0,
+                     annotate: bool = False, force: bool = False) -> Iterator[dict[str, Any]]: ...

@@ -461,6 +461,76 @@ def check_csv(bindir, work):
                run(bindir, "isotope", ["--format=csv", "-"], formulas))
 
 
+# Spectra whose titles need escaping in each format, one without a candidate and one skipped.
+SPECTRA_MGF = "".join("BEGIN IONS\nTITLE=%s\nPEPMASS=%s\nCHARGE=%s\n%s\nEND IONS\n" % s for s in [
+    ("caffeine, \"quoted\"\tand tabbed", "195.0877", "1+", "138.0662 999\n110.0713 120"),
+    ("caf\u00e9 [M+Na]+", "217.0696", "1+\nION=[M+Na]+", "138.0662 999"),
+    ("nothing fits", "100.5", "1+", "50.1 10"),
+    ("no peaks", "181.0707", "1+", ""),
+    ("citric acid", "191.0197", "1-", "111.0088 1000\n87.0088 300"),
+])
+SPECTRA_OPTIONS = ["--elements=C H N O S", "--top=3", "--annotate"]
+
+
+def spectrum_value(text):
+    """A TSV or CSV field as the JSON value it stands for: empty is null, digits a number."""
+    if text == "":
+        return None
+    try:
+        return float(text)
+    except ValueError:
+        return text
+
+
+def check_spectra(bindir, work):
+    """emfind --spectra: the TSV, CSV and JSON Lines of one run hold the same rows, every JSON
+    line has the columns as keys, and each spectrum's candidates are ranked 1, 2, ... best first."""
+    path = os.path.join(work, "spectra.mgf")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(SPECTRA_MGF)
+    args = ["--spectra=" + path] + SPECTRA_OPTIONS
+    runs = {name: run(bindir, "emfind", args + ["--format=" + name]) for name in ("tsv", "csv", "json")}
+    check(len({(status, err) for status, _, err in runs.values()}) == 1, "spectra: status and messages alike")
+    check(runs["tsv"][0] == 1 and "entry 4" in runs["tsv"][2], "spectra: the entry without peaks named, status 1")
+    tsv, csv_rows = read_tsv(runs["tsv"][1]), read_csv(runs["csv"][1])
+    check(tsv == csv_rows, "spectra: csv %r, tsv %r" % (csv_rows[:2], tsv[:2]))
+    columns = tsv[0]
+    check(columns[:7] == ["spectrum", "title", "precursor_mz", "ion", "rank", "formula", "score"] and
+          columns[-5:] == ["peak_mz", "peak_intensity", "fragment", "loss", "peak_error_ppm"],
+          "spectra: columns %r" % columns)
+    objects = [json.loads(line) for line in runs["json"][1].splitlines()]
+    check(len(objects) == len(tsv) - 1, "spectra: %d JSON lines for %d rows" % (len(objects), len(tsv) - 1))
+    for row, obj in zip(tsv[1:], objects):
+        check(list(obj) == columns, "spectra: JSON keys %r" % list(obj))
+        for name, field in zip(columns, row):
+            value = obj[name]
+            expected = spectrum_value(field) if name not in ("title", "ion", "formula", "fragment", "loss") else field
+            if isinstance(value, str) or value is None:
+                check(value == expected or (value == "" and expected is None) or (value is None and expected == ""),
+                      "spectra: %s %r in JSON, %r in TSV" % (name, value, field))
+            else:
+                check(float(value) == expected, "spectra: %s %r in JSON, %r in TSV" % (name, value, field))
+    titles = {obj["spectrum"]: obj["title"] for obj in objects}
+    check(titles.get(1) == "caffeine, \"quoted\"\tand tabbed" and titles.get(2) == "caf\u00e9 [M+Na]+",
+          "spectra: titles %r" % titles)
+    check(any(obj["title"] == "nothing fits" and obj["rank"] is None for obj in objects),
+          "spectra: a spectrum without a candidate keeps a row")
+    best = {}
+    for obj in objects:
+        if obj["rank"] is None:
+            continue
+        ranks = best.setdefault(obj["spectrum"], [])
+        if not ranks or ranks[-1][0] != obj["rank"]:
+            ranks.append((obj["rank"], obj["score"]))
+        check(obj["explained_peaks"] <= obj["peaks"], "spectra: explained %r of %r peaks" %
+              (obj["explained_peaks"], obj["peaks"]))
+    for number, ranks in best.items():
+        check([r for r, _ in ranks] == list(range(1, len(ranks) + 1)) and
+              all(a[1] >= b[1] for a, b in zip(ranks, ranks[1:])),
+              "spectra: spectrum %d ranked %r" % (number, ranks))
+    check(run(bindir, "emfind", args + ["--format=json", "-j", "2"]) == runs["json"], "spectra: -j 2 as -j 1")
+
+
 def parse_counts(formula):
     counts, k = {}, 0
     while k < len(formula):
@@ -490,6 +560,7 @@ def main(argv):
         check_ion_runs(bindir, work)
         check_real_compounds(bindir)
         check_csv(bindir, work)
+        check_spectra(bindir, work)
     for f in failures:
         print("FAIL " + f)
     print("%d passed, %d failed" % (0 if failures else 1, len(failures)))

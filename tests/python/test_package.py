@@ -16,9 +16,6 @@ import masstools
 
 STUB = os.path.join(os.path.dirname(masstools.__file__), "__init__.pyi")
 # In the stubs ahead of their code, which is written on another branch.
-PENDING = {"read_spectra", "rank_spectrum", "annotate_spectra"}
-
-
 def test_import_exports_only_the_public_names_and_imports_no_numpy():
     check = ("import masstools, sys\n"
              "public = {n for n in dir(masstools) if not n.startswith('_')}\n"
@@ -69,8 +66,6 @@ def test_stub_declares_every_public_name():
 
 @pytest.mark.parametrize("name, nodes", sorted(stub_declarations().items()))
 def test_stub_agrees_with_the_code(name, nodes):
-    if name in PENDING and not hasattr(masstools, name):
-        pytest.skip(f"{name} is not in this branch's package yet")
     value = getattr(masstools, name)
     node = nodes[0]
     if isinstance(node, ast.FunctionDef):

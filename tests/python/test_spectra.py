@@ -1,0 +1,123 @@
+"""The module's spectra functions: read_spectra reads what emfind --spectra reads, and
+annotate_spectra and rank_spectrum give the records of its TSV rows, key for key and value
+for value; the options are refused in emfind's words."""
+
+import csv
+import io
+import os
+import warnings
+
+import pytest
+
+import masstools
+from conftest import SOURCE_DIR
+
+RECORDS = os.path.join(SOURCE_DIR, "tests", "unit", "spectra", "data", "massbank")
+
+MGF = """BEGIN IONS
+TITLE=caffeine, "quoted"
+PEPMASS=195.0877
+CHARGE=1+
+ION=[M+H]+
+138.0662 999
+110.0713 120
+END IONS
+BEGIN IONS
+TITLE=an MS1 scan
+MSLEVEL=1
+PEPMASS=195.0877
+195.0877 1000
+END IONS
+BEGIN IONS
+TITLE=no peaks
+PEPMASS=181.0707
+END IONS
+BEGIN IONS
+TITLE=unknown ion
+PEPMASS=195.0877
+ION=[M+Qq]+
+138.0662 999
+END IONS
+BEGIN IONS
+TITLE=citric acid
+PEPMASS=191.0197
+CHARGE=1-
+111.0088 1000
+87.0088 300
+END IONS
+"""
+
+
+@pytest.fixture
+def mgf(tmp_path):
+    path = tmp_path / "spectra.mgf"
+    path.write_text(MGF, encoding="utf-8")
+    return path
+
+
+def tsv_records(text):
+    """emfind's TSV rows as the records Python gives: empty is None, numbers as numbers."""
+    records = []
+    for row in csv.DictReader(io.StringIO(text), delimiter="\t", quoting=csv.QUOTE_NONE):
+        record = {}
+        for key, value in row.items():
+            if value == "":
+                value = None if key not in ("title", "ion") else value
+            elif key in ("spectrum", "rank", "explained_peaks", "peaks"):
+                value = int(value)
+            elif key not in ("title", "ion", "formula", "fragment", "loss", "limit"):
+                value = float(value)
+            record[key] = value
+        records.append(record)
+    return records
+
+
+@pytest.mark.parametrize("options, arguments", [
+    ({"top": 2}, ["--top=2"]),
+    ({"top": 0, "elements": "C H N O S", "ppm": 3}, ["--top=0", "--elements=C H N O S", "--ppm=3"]),
+    ({"top": 1, "annotate": True, "ion": "[M+Na]+,[M+H]+", "rules": "senior"},
+     ["--top=1", "--annotate", "--ion=[M+Na]+,[M+H]+", "--rules=senior"]),
+])
+def test_annotate_spectra_gives_the_rows_of_emfind(program, mgf, options, arguments):
+    shown = program("emfind", "--spectra=" + str(mgf), "--format=tsv", *arguments)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        records = list(masstools.annotate_spectra(mgf, **options))
+    assert records == tsv_records(shown.stdout)
+    # Every entry emfind names on standard error, Python warns of.
+    named = [line.split(": ", 1)[1] for line in shown.stderr.splitlines()]
+    assert sorted(named) == sorted(str(w.message) + "." for w in caught)
+
+
+def test_rank_spectrum_ranks_one_spectrum_as_an_entry():
+    peaks = [(138.0662, 999.0), (110.0713, 120.0)]
+    records = masstools.rank_spectrum(195.0877, peaks, ion="[M+H]+", top=3, elements="C H N O")
+    assert [r["rank"] for r in records] == list(range(1, len(records) + 1))
+    assert records[0]["formula"] == "C8H10N4O2" and records[0]["ion"] == "[M+H]+"
+    assert all(r["peaks"] == 2 for r in records)
+    assert [r["score"] for r in records] == sorted((r["score"] for r in records), reverse=True)
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], top=-1), "top: '-1' is not a whole number"),
+    (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], fragment_ppm=-2),
+     "fragment_ppm: '-2' is not a non-negative number"),
+    (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], elements="C Qq"), "elements: 'C Qq' is not"),
+    (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], ion="[M+Qq]+"), "ion: '[M+Qq]+' is not"),
+    (lambda: masstools.rank_spectrum(0.0, [(138.0, 1.0)]), "no precursor"),
+    (lambda: masstools.read_spectra("x.mgf", format="mzxml"), "format: 'mzxml' is not mgf, msp, massbank or mzml"),
+])
+def test_refusals(call, message):
+    with pytest.raises(ValueError, match=message.replace("[", r"\[").replace("+", r"\+")):
+        call()
+
+
+def test_read_spectra_reads_a_folder_and_skips_bad_entries(mgf):
+    spectra = masstools.read_spectra(mgf)
+    assert [s.title for s in spectra] == ['caffeine, "quoted"', "an MS1 scan", "unknown ion", "citric acid"]
+    assert spectra[0].peaks == [(138.0662, 999.0), (110.0713, 120.0)] and spectra[0].ion_type == "[M+H]+"
+    assert spectra[3].polarity == "negative" and spectra[1].ms_level == 1
+    assert [(p.line, p.entry, p.message) for p in spectra.problems] == [(15, 3, "no peaks")]
+    records = masstools.read_spectra(RECORDS)
+    assert len(records) == 160 and not records.problems
+    assert all(s.precursor_mz > 0 and s.peaks for s in records)
