@@ -51,6 +51,7 @@ struct ScoreParts {
     double msms = 0.0;         // MS/MS match value in [0, 1]
     double explained_intensity = 0.0;  // share of fragment intensity explained, [0, 1]
     double relations = 0.0;    // sub-formula relations among the explained fragments and the precursor
+    double specificity = 0.0;  // explained peaks weighted by how unlikely a chance explanation is, [0, 1]
 };
 
 struct RankedCandidate {
@@ -77,6 +78,7 @@ inline constexpr ScorePartColumn SCORE_PART_COLUMNS[] = {
     {"msms_score", &ScoreParts::msms},
     {"explained_intensity", &ScoreParts::explained_intensity},
     {"relations", &ScoreParts::relations},
+    {"specificity", &ScoreParts::specificity},
 };
 
 enum class RankError {

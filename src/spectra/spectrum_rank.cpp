@@ -1,14 +1,23 @@
-// Mass-only ranking: the precursor's candidates ordered by their mass error. The MS/MS
-// evidence joins in here.
+// Ranking a spectrum's precursor candidates: the candidates from the ion run, the fragment
+// formulas that some candidate's ion holds found once per peak, and each candidate scored
+// by the peaks its sub-formulas explain.
 #include "masstools/spectrum_rank.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "masstools/ion_run.h"
+#include "spectra/fragment_match.h"
+#include "spectra/spectrum_score.h"
 
 namespace masstools {
 namespace {
+
+// Candidates scored against the fragments at most: a 900 u precursor at 10 ppm over eleven
+// elements has some 300,000, and the walk over their sub-formulas grows with them.
+constexpr std::size_t MAX_SCORED_CANDIDATES = 10000;
 
 class Collect final : public IonRunSink {
 public:
@@ -18,25 +27,87 @@ public:
     std::vector<IonMatch> matches;
 };
 
-std::vector<IonType> spectrum_ions(const Spectrum& spectrum, const RankSettings& settings)
+bool negative_mode(const Spectrum& spectrum)
+{
+    return spectrum.polarity == Polarity::negative || spectrum.charge < 0;
+}
+
+// The entry's ion type; else the settings'; else the usual protonated or deprotonated ion.
+// Empty, with the message set, when the entry's cannot be read and none is given.
+std::vector<IonType> spectrum_ions(const Spectrum& spectrum, const RankSettings& settings, std::string& message)
 {
     if (!spectrum.ion_type.empty()) {
         IonTypeResult parsed = parse_ion_type(spectrum.ion_type);
         if (parsed.error.error == IonError::none) return {parsed.ion};
+        if (settings.ions.empty()) {
+            message = "unknown ion type \"" + spectrum.ion_type + "\"";
+            return {};
+        }
     }
     if (!settings.ions.empty()) return settings.ions;
-    bool negative = spectrum.polarity == Polarity::negative || spectrum.charge < 0;
-    return {parse_ion_type(negative ? "[M-H]-" : "[M+H]+").ion};
+    return {parse_ion_type(negative_mode(spectrum) ? "[M-H]-" : "[M+H]+").ion};
+}
+
+// The candidates' ions over one alphabet: the searched elements, then any element an ion
+// type adds that they lack.
+detail::CandidateIons candidate_ions(const Alphabet& searched, std::span<const IonMatch> matches,
+                                     const Tolerance& precursor)
+{
+    detail::CandidateIons ions;
+    ions.alphabet = searched;
+    for (AlphabetEntry& entry : ions.alphabet) entry.range = {0, 0};
+    const double tolerance = std::max(precursor.value, 1e-9);
+    std::vector<AlphabetAtoms> atoms;
+    atoms.reserve(matches.size());
+    for (const IonMatch& match : matches) {
+        ions.mz.push_back(match.mz);
+        ions.error.push_back((precursor.unit == ToleranceUnit::ppm ? match.error_ppm : match.error_mmu) / tolerance);
+        // The run only lists candidates whose ion can be formed.
+        atoms.push_back(*ion_atoms(searched, match.element_counts, *match.ion));
+        for (const AlphabetEntry& entry : atoms.back().elements) {
+            auto same = [&](const AlphabetEntry& e) { return same_element(e.element, entry.element); };
+            if (std::none_of(ions.alphabet.begin(), ions.alphabet.end(), same))
+                ions.alphabet.push_back({entry.element, {0, 0}});
+        }
+    }
+    const std::size_t width = ions.alphabet.size();
+    ions.counts.assign(matches.size() * width, 0);
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        for (std::size_t k = 0; k < atoms[i].elements.size(); ++k) {
+            std::size_t j = 0;
+            while (!same_element(ions.alphabet[j].element, atoms[i].elements[k].element)) ++j;
+            ions.counts[i * width + j] = atoms[i].counts[k];
+            ions.alphabet[j].range.max = std::max(ions.alphabet[j].range.max, atoms[i].counts[k]);
+        }
+    }
+    return ions;
+}
+
+// whole less part, as a formula's Hill text.
+std::string difference_text(const Alphabet& alphabet, std::span<const int> whole, std::span<const int> part)
+{
+    std::vector<int> rest(whole.begin(), whole.end());
+    for (std::size_t k = 0; k < rest.size(); ++k) rest[k] -= part[k];
+    return hill_text(alphabet, rest);
 }
 
 }  // namespace
 
-SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& settings)
+namespace detail {
+
+SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& settings, const ScoreWeights& weights)
 {
     SpectrumRanking ranking;
     if (!std::isfinite(spectrum.precursor_mz) || spectrum.precursor_mz <= 0.0) {
         ranking.error = RankError::no_precursor;
         ranking.message = "no precursor m/z";
+        return ranking;
+    }
+    const std::vector<FragmentPeak> peaks =
+        fragment_peaks(spectrum.peaks, spectrum.precursor_mz, settings.fragment_ppm, settings.fragment_floor_mmu);
+    if (peaks.empty()) {
+        ranking.error = RankError::no_peaks;
+        ranking.message = "no fragment peak up to the precursor m/z";
         return ranking;
     }
     IonRunSettings run;
@@ -45,7 +116,11 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
     run.rdb = settings.rdb;
     run.valences = settings.valences;
     run.tolerance = settings.precursor;
-    run.ions = spectrum_ions(spectrum, settings);
+    run.ions = spectrum_ions(spectrum, settings, ranking.message);
+    if (run.ions.empty()) {
+        ranking.error = RankError::unknown_ion;
+        return ranking;
+    }
     run.force = settings.force;
     run.order = CandidateOrder::error;
     Collect collect;
@@ -56,23 +131,74 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         return ranking;
     }
     ranking.found = collect.matches.size();
-    std::size_t kept = settings.top == 0 ? collect.matches.size() : std::min(settings.top, collect.matches.size());
-    for (std::size_t i = 0; i < kept; ++i) {
+    if (collect.matches.empty()) return ranking;
+
+    // The run lists candidates by their mass error: past the cap, the rest follow unscored.
+    const std::size_t scored = std::min(collect.matches.size(), MAX_SCORED_CANDIDATES);
+    if (scored < collect.matches.size())
+        ranking.limit = "the fragments scored the " + std::to_string(scored) + " candidates closest in mass of " +
+                        std::to_string(collect.matches.size()) + "; the others follow by their mass error";
+    const CandidateIons ions = candidate_ions(
+        collect.alphabet, std::span(collect.matches).first(scored), settings.precursor);
+    const int charge_sign = collect.matches.front().ion->charge < 0 ? -1 : 1;
+    FragmentFormulas formulas;
+    std::vector<CandidateScore> scores =
+        score_candidates(ions, charge_sign, peaks, common_losses(ions.alphabet), weights, formulas);
+    for (std::size_t i = scored; i < collect.matches.size(); ++i) {
+        CandidateScore unscored;
+        const IonMatch& match = collect.matches[i];
+        const double z = (settings.precursor.unit == ToleranceUnit::ppm ? match.error_ppm : match.error_mmu) /
+                         std::max(settings.precursor.value, 1e-9) / weights.mass_sigma;
+        unscored.parts.mass = std::exp(-0.5 * z * z);
+        unscored.score = -std::numeric_limits<double>::infinity();
+        scores.push_back(std::move(unscored));
+    }
+    std::vector<std::size_t> order(scores.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Candidates come in by their mass error: ties keep that order.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return scores[a].score > scores[b].score; });
+    const std::size_t kept = settings.top == 0 ? order.size() : std::min(settings.top, order.size());
+    for (std::size_t r = 0; r < kept; ++r) {
+        const std::size_t i = order[r];
         const IonMatch& match = collect.matches[i];
         RankedCandidate candidate;
-        candidate.rank = i + 1;
+        candidate.rank = r + 1;
         candidate.formula = hill_text(collect.alphabet, match.element_counts);
         candidate.ion = match.ion->name;
         candidate.mz = match.mz;
         candidate.error_ppm = match.error_ppm;
         candidate.error_mmu = match.error_mmu;
-        double sigma = std::max(settings.precursor.value, 1e-9) / 2.0;
-        candidate.parts.mass = std::exp(-0.5 * (match.error_ppm / sigma) * (match.error_ppm / sigma));
-        candidate.score = candidate.parts.mass;
-        candidate.peaks = spectrum.peaks.size();
+        candidate.score = scores[i].score;
+        candidate.parts = scores[i].parts;
+        candidate.explained_peaks = scores[i].explained.size();
+        candidate.peaks = peaks.size();
+        if (settings.annotate) {
+            for (const ExplainedPeak& explained : scores[i].explained) {
+                const FragmentPeak& peak = peaks[explained.peak];
+                const std::span<const int> fragment = formulas.formula(explained.formula);
+                const double calculated = formulas.mz[explained.formula];
+                PeakAnnotation note;
+                note.peak = peak.index;
+                note.mz = peak.mz;
+                note.intensity = spectrum.peaks[peak.index].intensity;
+                note.fragment = hill_text(ions.alphabet, fragment);
+                note.loss = difference_text(ions.alphabet, ions.of(i), fragment);
+                note.error_mmu = (peak.mz - calculated) * 1e3;
+                note.error_ppm = (peak.mz - calculated) / calculated * 1e6;
+                candidate.annotations.push_back(std::move(note));
+            }
+        }
         ranking.candidates.push_back(std::move(candidate));
     }
     return ranking;
+}
+
+}  // namespace detail
+
+SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& settings)
+{
+    return detail::rank_spectrum(spectrum, settings, detail::ScoreWeights{});
 }
 
 }  // namespace masstools

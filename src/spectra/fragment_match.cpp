@@ -1,0 +1,168 @@
+// Fragment peaks and the formulas near them, searched once per peak.
+#include "spectra/fragment_match.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "masstools/comp_elements.h"
+#include "masstools/formula_rule_sets.h"
+
+namespace masstools::detail {
+
+double fragment_tolerance(double mz, double ppm, double floor_mmu)
+{
+    return std::max(mz * ppm * 1e-6, floor_mmu * 1e-3);
+}
+
+std::vector<FragmentPeak> fragment_peaks(std::span<const MeasuredPeak> peaks, double precursor_mz, double ppm,
+                                         double floor_mmu)
+{
+    const double highest = precursor_mz + fragment_tolerance(precursor_mz, ppm, floor_mmu);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < peaks.size(); ++i)
+        if (peaks[i].intensity > 0.0 && peaks[i].mz <= highest) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return peaks[a].mz < peaks[b].mz; });
+
+    std::vector<FragmentPeak> groups;
+    double last_mz = -1.0;
+    for (std::size_t i : order) {
+        const MeasuredPeak& peak = peaks[i];
+        if (!groups.empty() && peak.mz - last_mz <= fragment_tolerance(peak.mz, ppm, floor_mmu)) {
+            FragmentPeak& group = groups.back();
+            if (peak.intensity > peaks[group.index].intensity) {
+                group.index = i;
+                group.mz = peak.mz;
+            }
+            group.intensity += peak.intensity;
+        } else {
+            groups.push_back({i, peak.mz, peak.intensity, fragment_tolerance(peak.mz, ppm, floor_mmu)});
+        }
+        last_mz = peak.mz;
+    }
+
+    // A first isotope peak is at most about half its monoisotopic peak below 50 carbons.
+    constexpr double MAX_ISOTOPE_SHARE = 0.6;
+    std::vector<FragmentPeak> kept;
+    for (const FragmentPeak& peak : groups) {
+        bool isotope = false;
+        for (const FragmentPeak& lighter : groups) {
+            if (lighter.mz >= peak.mz) break;
+            if (std::abs(peak.mz - lighter.mz - ISOTOPE_SPACING) <= peak.tolerance &&
+                peak.intensity <= MAX_ISOTOPE_SHARE * lighter.intensity)
+                isotope = true;
+        }
+        if (!isotope) kept.push_back(peak);
+    }
+    if (kept.size() > MAX_FRAGMENT_PEAKS) {
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const FragmentPeak& a, const FragmentPeak& b) { return a.intensity > b.intensity; });
+        kept.resize(MAX_FRAGMENT_PEAKS);
+        std::sort(kept.begin(), kept.end(), [](const FragmentPeak& a, const FragmentPeak& b) { return a.mz < b.mz; });
+    }
+    return kept;
+}
+
+FragmentSearch::FragmentSearch(const CandidateIons& ions, int charge_sign)
+    : alphabet_(ions.alphabet), charge_sign_(charge_sign), words_((ions.size() + 63) / 64),
+      candidate_(ions.size()), counts_(ions.alphabet.size(), 0)
+{
+    const std::size_t width = alphabet_.size();
+    for (std::size_t c = 0; c < candidate_.size(); ++c) candidate_[c] = c;
+    // Candidates alike in their heavier, rarer elements (the alphabet's later entries) sit
+    // side by side, so that the sets of a branch stay a few words.
+    std::stable_sort(candidate_.begin(), candidate_.end(), [&](std::size_t a, std::size_t b) {
+        std::span<const int> x = ions.of(a), y = ions.of(b);
+        return std::lexicographical_compare(x.rbegin(), x.rend(), y.rbegin(), y.rend());
+    });
+    std::size_t rows = 0;
+    for (const AlphabetEntry& entry : alphabet_) {
+        first_.push_back(rows);
+        rows += static_cast<std::size_t>(entry.range.max + 1);
+    }
+    bits_.assign(rows * words_, 0);
+    for (std::size_t bit = 0; bit < candidate_.size(); ++bit) {
+        std::span<const int> counts = ions.of(candidate_[bit]);
+        for (std::size_t e = 0; e < width; ++e)
+            for (int t = 0; t <= counts[e]; ++t)
+                bits_[(first_[e] + static_cast<std::size_t>(t)) * words_ + bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    for (std::size_t w = 0; w < words_; ++w) {
+        const std::size_t left = candidate_.size() - w * 64;
+        all_.emplace_back(static_cast<std::uint32_t>(w), left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1);
+    }
+    for (std::size_t e = 0; e < width; ++e)
+        if (alphabet_[e].range.max > 0) order_.push_back(e);
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return alphabet_[a].element.mass > alphabet_[b].element.mass; });
+    lighter_.assign(order_.size() + 1, 0.0);
+    for (std::size_t k = order_.size(); k-- > 0;)
+        lighter_[k] = lighter_[k + 1] + alphabet_[order_[k]].range.max * alphabet_[order_[k]].element.mass;
+    scratch_.resize(order_.size());
+}
+
+void FragmentSearch::peak(const FragmentPeak& peak, FragmentFormulas& into,
+                          const std::function<void(std::size_t, const CandidateWords&)>& found)
+{
+    into.width = alphabet_.size();
+    into_ = &into;
+    found_ = &found;
+    const double atoms = peak.mz + charge_sign_ * ELECTRON_MASS;
+    lower_ = atoms - peak.tolerance;
+    upper_ = atoms + peak.tolerance;
+    if (!order_.empty() && !all_.empty()) level(0, 0.0, all_);
+}
+
+void FragmentSearch::level(std::size_t k, double mass, const CandidateWords& held)
+{
+    // Slack for the rounding of the sums; keep() checks the exact window.
+    constexpr double SLACK = 1e-9;
+    const std::size_t e = order_[k];
+    const double m = alphabet_[e].element.mass;
+    const bool last = k + 1 == order_.size();
+    // From the least count the lighter elements can still fill up to the window.
+    const int from = std::max(0, static_cast<int>(std::ceil((lower_ - mass - lighter_[k + 1]) / m - SLACK)));
+    const int to = std::min(alphabet_[e].range.max, static_cast<int>(std::floor((upper_ - mass) / m + SLACK)));
+    const CandidateWords* current = &held;
+    CandidateWords& narrowed = scratch_[k];
+    for (int n = from; n <= to; ++n) {
+        if (n > 0) {
+            // The rows nest: who holds n atoms also holds n - 1.
+            const std::uint64_t* r = row(e, n);
+            if (current == &held) {
+                narrowed.clear();
+                for (const auto& [w, word] : held)
+                    if (const std::uint64_t both = word & r[w]; both != 0) narrowed.emplace_back(w, both);
+            } else {
+                std::size_t out = 0;
+                for (const auto& [w, word] : narrowed)
+                    if (const std::uint64_t both = word & r[w]; both != 0) narrowed[out++] = {w, both};
+                narrowed.resize(out);
+            }
+            if (narrowed.empty()) break;
+            current = &narrowed;
+        }
+        counts_[e] = n;
+        if (last)
+            keep(*current);
+        else
+            level(k + 1, mass + n * m, *current);
+    }
+    counts_[e] = 0;
+}
+
+void FragmentSearch::keep(const CandidateWords& holders)
+{
+    double mass = 0.0;
+    for (std::size_t e = 0; e < counts_.size(); ++e) mass += counts_[e] * alphabet_[e].element.mass;
+    if (mass < lower_ || mass > upper_) return;
+    const std::int64_t twice = twice_rdb(alphabet_, counts_);
+    if (twice < -1) return;  // RDB below -0.5: no structure has it
+    FragmentFormulas& into = *into_;
+    into.counts.insert(into.counts.end(), counts_.begin(), counts_.end());
+    into.mz.push_back(mass - charge_sign_ * ELECTRON_MASS);
+    into.twice_rdb.push_back(twice);
+    (*found_)(into.mz.size() - 1, holders);
+}
+
+}  // namespace masstools::detail

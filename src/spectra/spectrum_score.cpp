@@ -1,0 +1,201 @@
+// The score of one candidate from the fragment formulas of its spectrum.
+#include "spectra/spectrum_score.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cmath>
+#include <numeric>
+#include <string_view>
+
+#include "masstools/ion_types.h"
+
+namespace masstools::detail {
+namespace {
+
+// Neutral molecules that molecules commonly lose on collision, small ones and those of
+// the classes MS/MS libraries hold (sugars, phosphate head groups).
+constexpr std::string_view COMMON_LOSSES[] = {
+    "H2",    "CH3",  "CH4",   "NH3",    "H2O",    "HF",    "C2H2",   "HCN",     "CO",        "C2H4",
+    "CH2O",  "NO",   "CH4O",  "H2S",    "HCl",    "C3H6",  "CO2",    "C2H2O",   "CH2O2",     "NO2",
+    "SO2",   "C2H4O2", "HBr", "SO3",    "HPO3",   "H3PO4", "HI",     "C3H9N",   "C6H10O5",   "C5H14NO4P",
+};
+
+// Where the alphabet holds the element of an ion element's symbol, -1 where it does not.
+int alphabet_position(const Alphabet& alphabet, std::string_view symbol)
+{
+    for (std::size_t j = 0; j < alphabet.size(); ++j)
+        if (alphabet[j].element.mass_number == 0 && element_text(alphabet[j].element) == symbol)
+            return static_cast<int>(j);
+    return -1;
+}
+
+// GenForm's match value: full within half the tolerance, falling linearly to 0 at it.
+double match_value(double error, double tolerance)
+{
+    const double x = std::abs(error) / tolerance;
+    return x <= 0.5 ? 1.0 : std::max(0.0, 2.0 * (1.0 - x));
+}
+
+}  // namespace
+
+LossTable common_losses(const Alphabet& alphabet)
+{
+    struct Loss {
+        std::vector<int> counts;
+        double mass;
+    };
+    std::vector<Loss> found;
+    for (std::string_view text : COMMON_LOSSES) {
+        const AtomsResult atoms = parse_atoms(text);
+        Loss loss{std::vector<int>(alphabet.size(), 0), 0.0};
+        bool fits = atoms.error.error == IonError::none;
+        for (std::size_t i = 0; fits && i < atoms.counts.size(); ++i) {
+            if (atoms.counts[i] == 0) continue;
+            const int j = alphabet_position(alphabet, ION_ELEMENTS[i].symbol);
+            if (j < 0) {
+                fits = false;
+                break;
+            }
+            loss.counts[static_cast<std::size_t>(j)] = atoms.counts[i];
+            loss.mass += atoms.counts[i] * alphabet[static_cast<std::size_t>(j)].element.mass;
+        }
+        if (fits) found.push_back(std::move(loss));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Loss& a, const Loss& b) { return a.mass < b.mass; });
+    LossTable table;
+    table.width = alphabet.size();
+    for (const Loss& loss : found) {
+        table.counts.insert(table.counts.end(), loss.counts.begin(), loss.counts.end());
+        table.mass.push_back(loss.mass);
+    }
+    return table;
+}
+
+namespace {
+
+// Whether heavier - lighter is one of the losses.
+bool differ_by_loss(std::span<const int> lighter, double lighter_mz, std::span<const int> heavier, double heavier_mz,
+                    const LossTable& losses)
+{
+    // Sums of the same atoms agree far closer than this; distinct formulas differ far more.
+    constexpr double SAME_MASS = 1e-5;
+    const double difference = heavier_mz - lighter_mz;
+    auto at = std::lower_bound(losses.mass.begin(), losses.mass.end(), difference - SAME_MASS);
+    for (; at != losses.mass.end() && *at <= difference + SAME_MASS; ++at) {
+        std::span<const int> loss = losses.loss(static_cast<std::size_t>(at - losses.mass.begin()));
+        bool equal = true;
+        for (std::size_t k = 0; k < loss.size() && equal; ++k) equal = heavier[k] - lighter[k] == loss[k];
+        if (equal) return true;
+    }
+    return false;
+}
+
+// Whether two masses may differ by one of the losses, their tolerances added.
+bool may_differ_by_loss(double difference, double tolerance, const LossTable& losses)
+{
+    auto at = std::lower_bound(losses.mass.begin(), losses.mass.end(), difference - tolerance);
+    return at != losses.mass.end() && *at <= difference + tolerance;
+}
+
+struct Sums {
+    double match = 0.0, evidence = 0.0, intensity = 0.0;
+};
+
+}  // namespace
+
+std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int charge_sign,
+                                             std::span<const FragmentPeak> peaks, const LossTable& losses,
+                                             const ScoreWeights& weights, FragmentFormulas& formulas)
+{
+    const std::size_t n = ions.size();
+    std::vector<CandidateScore> scores(n);
+    std::vector<Sums> sums(n);
+    FragmentSearch search(ions, charge_sign);
+    // Per candidate, for the peak at hand: its best explanation and how many it has.
+    std::vector<double> best(n, -1.0), best_error(n, 0.0);
+    std::vector<std::size_t> best_formula(n, 0), explanations(n, 0), touched;
+
+    double weight_sum = 0.0, intensity_sum = 0.0;
+    for (std::size_t p = 0; p < peaks.size(); ++p) {
+        const FragmentPeak& peak = peaks[p];
+        const double weight = std::sqrt(peak.intensity);
+        weight_sum += weight;
+        intensity_sum += peak.intensity;
+        search.peak(peak, formulas, [&](std::size_t f, const CandidateWords& holders) {
+            const double error = std::abs(peak.mz - formulas.mz[f]);
+            double value = match_value(error, peak.tolerance);
+            // An even twice-RDB is an odd-electron ion: possible, less likely.
+            if (formulas.twice_rdb[f] % 2 == 0) value *= weights.radical;
+            for (const auto& [w, held] : holders) {
+                for (std::uint64_t word = held; word != 0; word &= word - 1) {
+                    const std::size_t c =
+                        search.candidate(std::size_t{w} * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+                    if (explanations[c]++ == 0) touched.push_back(c);
+                    if (value > best[c] || (value == best[c] && error < best_error[c])) {
+                        best[c] = value;
+                        best_error[c] = error;
+                        best_formula[c] = f;
+                    }
+                }
+            }
+        });
+        for (std::size_t c : touched) {
+            scores[c].explained.push_back({p, best_formula[c]});
+            sums[c].intensity += peak.intensity;
+            sums[c].match += weight * best[c];
+            // The more sub-formulas of the candidate fit the peak, the less one of them
+            // says: one is full evidence, two about 0.58 of it, ten 0.14.
+            sums[c].evidence += weight * best[c] * std::log2(1.0 + 1.0 / static_cast<double>(explanations[c]));
+            best[c] = -1.0;
+            explanations[c] = 0;
+        }
+        touched.clear();
+    }
+
+    // Pairs of peaks, and peaks and the precursor, whose masses may differ by a loss: only
+    // these can relate explanations.
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::vector<char> from_precursor(peaks.size(), 0);
+    const double precursor_mz = n > 0 ? ions.mz[0] : 0.0;
+    for (std::size_t a = 0; a < peaks.size(); ++a) {
+        // Candidate ions differ from each other by far less than a peak's tolerance.
+        from_precursor[a] = may_differ_by_loss(precursor_mz - peaks[a].mz, 2.0 * peaks[a].tolerance, losses);
+        for (std::size_t b = a + 1; b < peaks.size(); ++b)
+            if (may_differ_by_loss(peaks[b].mz - peaks[a].mz, peaks[a].tolerance + peaks[b].tolerance, losses))
+                pairs.emplace_back(a, b);
+    }
+
+    std::vector<std::size_t> explained_as(peaks.size());
+    constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+    for (std::size_t c = 0; c < n; ++c) {
+        CandidateScore& result = scores[c];
+        std::fill(explained_as.begin(), explained_as.end(), NONE);
+        std::size_t relations = 0;
+        for (const ExplainedPeak& e : result.explained) {
+            explained_as[e.peak] = e.formula;
+            if (from_precursor[e.peak] &&
+                differ_by_loss(formulas.formula(e.formula), formulas.mz[e.formula], ions.of(c), ions.mz[c], losses))
+                ++relations;
+        }
+        for (const auto& [a, b] : pairs) {
+            const std::size_t fa = explained_as[a], fb = explained_as[b];
+            if (fa != NONE && fb != NONE &&
+                differ_by_loss(formulas.formula(fa), formulas.mz[fa], formulas.formula(fb), formulas.mz[fb], losses))
+                ++relations;
+        }
+        ScoreParts& parts = result.parts;
+        const double z = ions.error[c] / weights.mass_sigma;
+        parts.mass = std::exp(-0.5 * z * z);
+        if (weight_sum > 0.0) {
+            parts.msms = sums[c].match / weight_sum;
+            parts.specificity = sums[c].evidence / weight_sum;
+            parts.explained_intensity = sums[c].intensity / intensity_sum;
+            parts.relations = static_cast<double>(relations) / static_cast<double>(peaks.size());
+        }
+        result.score = -0.5 * z * z + weights.evidence * parts.specificity + weights.relations * parts.relations;
+    }
+    return scores;
+}
+
+}  // namespace masstools::detail

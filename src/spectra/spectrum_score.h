@@ -1,0 +1,53 @@
+// A candidate's score from the fragment evidence: which peaks its sub-formulas explain,
+// how specific each explanation is, how the explanations relate, and its precursor mass
+// error. Internal.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "masstools/spectrum_rank.h"
+#include "spectra/fragment_match.h"
+
+namespace masstools::detail {
+
+// The few constants of the score (the man page describes the same).
+struct ScoreWeights {
+    double mass_sigma = 0.5;  // the precursor prior's standard deviation, in tolerances
+    double evidence = 8.0;    // weight of the peak evidence against the log prior
+    double relations = 1.0;   // weight of the loss relations per peak
+    double radical = 0.5;     // an odd-electron explanation against an even-electron one
+};
+
+// Common neutral losses over an alphabet, with their masses, ascending; those with an
+// element the alphabet lacks are left out.
+struct LossTable {
+    std::size_t width = 0;
+    std::vector<int> counts;
+    std::vector<double> mass;
+    std::span<const int> loss(std::size_t i) const { return {counts.data() + i * width, width}; }
+};
+LossTable common_losses(const Alphabet& alphabet);
+
+struct ExplainedPeak {
+    std::size_t peak = 0;     // into the fragment peaks
+    std::size_t formula = 0;  // into the fragment formulas
+};
+
+struct CandidateScore {
+    ScoreParts parts;
+    double score = 0.0;
+    std::vector<ExplainedPeak> explained;
+};
+
+// Every candidate's score, in the candidates' order; the formulas its explanations name
+// into formulas. charge_sign: the fragments' charge, +1 or -1.
+std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int charge_sign,
+                                             std::span<const FragmentPeak> peaks, const LossTable& losses,
+                                             const ScoreWeights& weights, FragmentFormulas& formulas);
+
+// The ranking with other constants, for studies of the score.
+SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& settings, const ScoreWeights& weights);
+
+}  // namespace masstools::detail

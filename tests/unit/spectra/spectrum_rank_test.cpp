@@ -1,0 +1,222 @@
+// Ranking real MassBank records (data/massbank/, attribution kept in each) by their MS/MS
+// evidence: the true formula first where it should be, annotations that add up, the
+// refusals, the top cut, and a floor on the share ranked first over all the records.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "masstools/spectra.h"
+#include "masstools/spectrum_rank.h"
+
+namespace {
+
+using namespace masstools;
+
+const std::filesystem::path RECORDS = SPECTRA_TEST_DATA "/massbank";
+
+struct Collected : SpectrumSink {
+    std::vector<Spectrum> spectra;
+    void spectrum(const Spectrum& s) override { spectra.push_back(s); }
+    void problem(const SpectrumProblem& p) override { ADD_FAILURE() << p.source << ": " << p.message; }
+};
+
+// The value after "tag" on the record's line that starts with it: the readers never read
+// the compound's formula, so the test reads it from the text.
+std::string value_of(const std::filesystem::path& path, const std::string& tag)
+{
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(tag, 0) == 0) return line.substr(tag.size());
+    return {};
+}
+
+struct Record {
+    Spectrum spectrum;
+    std::string formula;
+    RankSettings settings;
+};
+
+// A record with the settings a user would take for its instrument: 5 ppm on the Orbitrap,
+// 10 ppm on the QTOF, whose fragments also scatter twice as wide.
+Record record(const std::filesystem::path& path)
+{
+    Collected collected;
+    read_spectrum_files(std::span(&path, 1), collected);
+    Record r;
+    if (collected.spectra.size() != 1) {
+        ADD_FAILURE() << path << " holds " << collected.spectra.size() << " spectra";
+        return r;
+    }
+    r.spectrum = collected.spectra[0];
+    r.formula = value_of(path, "CH$FORMULA: ");
+    const bool qtof = value_of(path, "AC$INSTRUMENT_TYPE: ").find("QTOF") != std::string::npos;
+    r.settings.elements = parse_element_list("C H N O P S F Cl Br I Si").elements;
+    r.settings.precursor = {qtof ? 10.0 : 5.0, ToleranceUnit::ppm};
+    r.settings.fragment_ppm = qtof ? 20.0 : 10.0;
+    return r;
+}
+
+Record named(const std::string& accession) { return record(RECORDS / (accession + ".txt")); }
+
+std::size_t rank_of(const SpectrumRanking& ranking, const std::string& formula)
+{
+    for (const RankedCandidate& c : ranking.candidates)
+        if (c.formula == formula) return c.rank;
+    return 0;
+}
+
+// Records whose formula mass alone does not put first among dozens to hundreds of
+// candidates, and their fragments do: iodine, chlorine and sulfur, both polarities.
+TEST(SpectrumRank, TrueFormulaFirst)
+{
+    const char* accessions[] = {
+        "MSBNK-CASMI_2016-SM821102",  // C8H12INO2, [M+H]+
+        "MSBNK-CASMI_2016-SM832751",  // C16H16O9, [M-H]-
+        "MSBNK-CASMI_2016-SM843603",  // C18H12Cl2N2O, [M+H]+
+        "MSBNK-CASMI_2016-SM846552",  // C12H18N4O6S, [M-H]-
+        "MSBNK-CASMI_2016-SM850151",  // C12H11ClN2O5S, [M-H]-
+        "MSBNK-CASMI_2016-SM854202",  // C12H14N4O4S, [M+H]+
+    };
+    for (const char* accession : accessions) {
+        SCOPED_TRACE(accession);
+        const Record r = named(accession);
+        const SpectrumRanking ranking = rank_spectrum(r.spectrum, r.settings);
+        ASSERT_EQ(ranking.error, RankError::none);
+        ASSERT_FALSE(ranking.candidates.empty());
+        EXPECT_EQ(ranking.candidates[0].formula, r.formula);
+        EXPECT_GT(ranking.found, 20u);
+    }
+}
+
+// counts of a formula over the ion elements, or a failure.
+ElementCounts atoms_of(const std::string& formula)
+{
+    const AtomsResult atoms = parse_atoms(formula);
+    EXPECT_EQ(atoms.error.error, IonError::none) << formula;
+    return atoms.counts;
+}
+
+// Every annotation of every listed candidate: fragment and loss add up to the candidate's
+// ion, the error is measured - calculated within the fragment tolerance, and the peak is
+// the spectrum's.
+TEST(SpectrumRank, AnnotationsAddUpToTheIon)
+{
+    for (const char* accession : {"MSBNK-CASMI_2016-SM800802", "MSBNK-CASMI_2016-SM832751", "MSBNK-CASMI_2016-SM848803"}) {
+        SCOPED_TRACE(accession);
+        Record r = named(accession);
+        r.settings.annotate = true;
+        const SpectrumRanking ranking = rank_spectrum(r.spectrum, r.settings);
+        ASSERT_FALSE(ranking.candidates.empty());
+        for (const RankedCandidate& c : ranking.candidates) {
+            const IonTypeResult ion = parse_ion_type(c.ion);
+            ASSERT_EQ(ion.error.error, IonError::none);
+            ElementCounts expected = atoms_of(c.formula);
+            for (std::size_t i = 0; i < expected.size(); ++i) expected[i] += ion.ion.added[i] - ion.ion.removed[i];
+            EXPECT_EQ(c.annotations.size(), c.explained_peaks);
+            EXPECT_LE(c.explained_peaks, c.peaks);
+            for (const PeakAnnotation& a : c.annotations) {
+                SCOPED_TRACE(c.formula + " " + a.fragment + " + " + a.loss);
+                ElementCounts sum = atoms_of(a.fragment);
+                const ElementCounts loss = atoms_of(a.loss);
+                for (std::size_t i = 0; i < sum.size(); ++i) {
+                    EXPECT_GE(loss[i], 0);
+                    sum[i] += loss[i];
+                }
+                EXPECT_EQ(sum, expected);
+                ASSERT_LT(a.peak, r.spectrum.peaks.size());
+                EXPECT_EQ(a.mz, r.spectrum.peaks[a.peak].mz);
+                EXPECT_LE(std::abs(a.error_mmu),
+                          std::max(r.settings.fragment_ppm * a.mz * 1e-3, r.settings.fragment_floor_mmu));
+                EXPECT_NEAR(a.error_ppm, a.error_mmu / a.mz * 1e3, 0.01);
+            }
+        }
+    }
+}
+
+TEST(SpectrumRank, Refusals)
+{
+    const Record base = named("MSBNK-CASMI_2016-SM800802");
+    struct Case {
+        const char* name;
+        double precursor_mz;
+        std::vector<MeasuredPeak> peaks;
+        std::string ion_type;
+        std::vector<IonType> ions;
+        RankError error;
+    } cases[] = {
+        {"no precursor", 0.0, base.spectrum.peaks, "[M+H]+", {}, RankError::no_precursor},
+        {"NaN precursor", std::numeric_limits<double>::quiet_NaN(), base.spectrum.peaks, "[M+H]+", {},
+         RankError::no_precursor},
+        {"no peaks", 194.0964, {}, "[M+H]+", {}, RankError::no_peaks},
+        {"peaks only above the precursor", 194.0964, {{300.0, 10.0}, {400.0, 5.0}}, "[M+H]+", {}, RankError::no_peaks},
+        {"unknown ion", 194.0964, base.spectrum.peaks, "[M+Xq]+", {}, RankError::unknown_ion},
+        {"unknown ion, one given", 194.0964, base.spectrum.peaks, "[M+Xq]+", {parse_ion_type("[M+H]+").ion},
+         RankError::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spectrum s = base.spectrum;
+        s.precursor_mz = c.precursor_mz;
+        s.peaks = c.peaks;
+        s.ion_type = c.ion_type;
+        RankSettings settings = base.settings;
+        settings.ions = c.ions;
+        const SpectrumRanking ranking = rank_spectrum(s, settings);
+        EXPECT_EQ(ranking.error, c.error);
+        EXPECT_EQ(ranking.message.empty(), c.error == RankError::none);
+        if (c.error != RankError::none) {
+            EXPECT_TRUE(ranking.candidates.empty());
+        } else {
+            EXPECT_EQ(ranking.candidates.at(0).formula, base.formula);
+        }
+    }
+}
+
+// The top cut keeps the first of the whole list, ranked 1 to top, and found counts all.
+TEST(SpectrumRank, TopCutAndFound)
+{
+    Record r = named("MSBNK-CASMI_2016-SM832751");
+    r.settings.top = 0;
+    const SpectrumRanking all = rank_spectrum(r.spectrum, r.settings);
+    ASSERT_GT(all.found, 5u);
+    EXPECT_EQ(all.candidates.size(), all.found);
+    EXPECT_TRUE(all.limit.empty());
+    for (std::size_t top : {std::size_t{1}, std::size_t{3}, all.found, all.found + 4}) {
+        SCOPED_TRACE(top);
+        r.settings.top = top;
+        const SpectrumRanking cut = rank_spectrum(r.spectrum, r.settings);
+        EXPECT_EQ(cut.found, all.found);
+        ASSERT_EQ(cut.candidates.size(), std::min(top, all.found));
+        for (std::size_t i = 0; i < cut.candidates.size(); ++i) {
+            EXPECT_EQ(cut.candidates[i].rank, i + 1);
+            EXPECT_EQ(cut.candidates[i].formula, all.candidates[i].formula);
+            if (i > 0) {
+                EXPECT_GE(cut.candidates[i - 1].score, cut.candidates[i].score);
+            }
+        }
+    }
+}
+
+// The Orbitrap records (the QTOF lipids have up to 670,000 candidates each and would make
+// this test minutes long): the true formula first for 86 of 120 when this was written.
+TEST(SpectrumRank, QualityFloorOverTheOrbitrapRecords)
+{
+    std::size_t records = 0, first = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(RECORDS)) {
+        if (entry.path().filename().string().find("CASMI") == std::string::npos) continue;
+        const Record r = record(entry.path());
+        ++records;
+        const SpectrumRanking ranking = rank_spectrum(r.spectrum, r.settings);
+        first += rank_of(ranking, r.formula) == 1;
+    }
+    EXPECT_EQ(records, 120u);
+    EXPECT_GE(first, 82u);
+}
+
+}  // namespace
