@@ -25,6 +25,30 @@ RowField count(std::size_t value)
     return {RowField::Kind::count, {}, 0.0, value};
 }
 
+void append_field(std::string& line, Format format, const RowField& field)
+{
+    switch (field.kind) {
+    case RowField::Kind::missing:
+        if (format == Format::json)
+            line += "null";
+        break;
+    case RowField::Kind::text:
+        if (format == Format::json)
+            append_json_string(line, field.text);
+        else if (format == Format::csv)
+            append_csv_field(line, field.text);
+        else
+            append_tsv_field(line, field.text);
+        break;
+    case RowField::Kind::real:
+        append_number(line, field.real);
+        break;
+    case RowField::Kind::count:
+        append_number(line, static_cast<std::uint64_t>(field.count));
+        break;
+    }
+}
+
 }  // namespace
 
 std::vector<std::string_view> spectrum_columns(bool annotate)
@@ -79,6 +103,27 @@ void spectrum_rows(std::size_t number, const Spectrum& spectrum, const SpectrumR
             row(fields);
         }
     }
+}
+
+void append_spectrum_rows(std::string& out, Format format, std::size_t number, const Spectrum& spectrum,
+                          const SpectrumRanking& ranking, bool annotate)
+{
+    const std::vector<std::string_view> columns = spectrum_columns(annotate);
+    const char separator = format == Format::csv ? ',' : '\t';
+    spectrum_rows(number, spectrum, ranking, annotate, [&](std::span<const RowField> fields) {
+        if (format == Format::json)
+            out += '{';
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                out += format == Format::json ? ',' : separator;
+            if (format == Format::json) {
+                append_json_string(out, columns[i]);
+                out += ':';
+            }
+            append_field(out, format, fields[i]);
+        }
+        out += format == Format::json ? "}\n" : "\n";
+    });
 }
 
 }  // namespace masstools::cli

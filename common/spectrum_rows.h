@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "data_text.h"
 #include "masstools/spectra.h"
 #include "masstools/spectrum_rank.h"
 
@@ -35,5 +37,10 @@ std::vector<std::string_view> spectrum_columns(bool annotate);
 // explained peak has one row with the peak's fields missing.
 void spectrum_rows(std::size_t number, const Spectrum& spectrum, const SpectrumRanking& ranking, bool annotate,
                    const std::function<void(std::span<const RowField>)>& row);
+
+// Appends the rows of one ranked spectrum to out as TSV, CSV or JSON Lines lines (format is
+// one of these), as emfind prints them and the Python module hands them on.
+void append_spectrum_rows(std::string& out, Format format, std::size_t number, const Spectrum& spectrum,
+                          const SpectrumRanking& ranking, bool annotate);
 
 }  // namespace masstools::cli

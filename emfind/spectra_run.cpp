@@ -13,6 +13,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "progress.h"
 #include "report/spectra.h"
 #include "spectrum_options.h"
@@ -256,6 +260,13 @@ private:
 
 int run_spectra(const Io& io, const Settings& settings)
 {
+#if defined(__GLIBC__)
+    // Each spectrum's search builds tables of several MB and frees them. Left to itself glibc
+    // raises its mapping threshold after the first such free, serves later tables from the
+    // heap and keeps what fragments there, so a long run grew by the spectrum; a fixed
+    // threshold maps every table on its own and returns it whole.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     Answers answers(io, settings);
     std::error_code error;
     if (!answers.start(static_cast<std::size_t>(settings.jobs), error)) {

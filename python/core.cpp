@@ -525,20 +525,25 @@ masstools::RankSettings rank_settings(const std::optional<std::string>& elements
     return settings;
 }
 
-// The rows of one spectrum, as emfind --spectra prints them in TSV: a tuple of values per
-// row, in the order of spectrum_columns (None where a row has no value). An error raises
-// ValueError with the ranking's message.
-py::list rank(std::size_t number, const std::string& title, double precursor_mz,
-              const std::vector<std::pair<double, double>>& peaks, const std::string& ion_type,
-              const std::string& polarity, int charge, const py::tuple& options)
+// One spectrum ranked by the options of emfind --spectra, with the spectrum as ranked. An
+// error raises ValueError with the ranking's message.
+struct Ranked {
+    masstools::RankSettings settings;
+    masstools::Spectrum spectrum;
+    masstools::SpectrumRanking ranking;
+};
+
+Ranked ranked(const std::string& title, double precursor_mz, const std::vector<std::pair<double, double>>& peaks,
+              const std::string& ion_type, const std::string& polarity, int charge, const py::tuple& options)
 {
-    const masstools::RankSettings settings = rank_settings(
+    Ranked r;
+    r.settings = rank_settings(
         options[0].cast<std::optional<std::string>>(), options[1].cast<std::optional<std::string>>(),
         options[2].cast<std::optional<std::string>>(), options[3].cast<std::optional<std::string>>(),
         options[4].cast<std::optional<double>>(), options[5].cast<std::optional<double>>(),
         options[6].cast<std::optional<std::string>>(), options[7].cast<long long>(), options[8].cast<double>(),
         options[9].cast<double>(), options[10].cast<bool>(), options[11].cast<bool>());
-    masstools::Spectrum spectrum;
+    masstools::Spectrum& spectrum = r.spectrum;
     spectrum.title = title;
     spectrum.precursor_mz = precursor_mz;
     spectrum.ion_type = ion_type;
@@ -549,17 +554,26 @@ py::list rank(std::size_t number, const std::string& title, double precursor_mz,
                                                  : masstools::Polarity::unknown;
     for (const auto& [mz, intensity] : peaks)
         spectrum.peaks.push_back(masstools::MeasuredPeak{mz, intensity});
-    if (const std::string why = masstools::cli::unreadable_ion(spectrum, settings); !why.empty())
+    if (const std::string why = masstools::cli::unreadable_ion(spectrum, r.settings); !why.empty())
         throw py::value_error(why);
-    masstools::SpectrumRanking ranking;
     {
         py::gil_scoped_release unlocked;
-        ranking = masstools::rank_spectrum(spectrum, settings);
+        r.ranking = masstools::rank_spectrum(spectrum, r.settings);
     }
-    if (ranking.error != masstools::RankError::none)
-        throw py::value_error(ranking.message);
+    if (r.ranking.error != masstools::RankError::none)
+        throw py::value_error(r.ranking.message);
+    return r;
+}
+
+// The rows of one spectrum, as emfind --spectra prints them in TSV: a tuple of values per
+// row, in the order of spectrum_columns (None where a row has no value).
+py::list rank(std::size_t number, const std::string& title, double precursor_mz,
+              const std::vector<std::pair<double, double>>& peaks, const std::string& ion_type,
+              const std::string& polarity, int charge, const py::tuple& options)
+{
+    const Ranked r = ranked(title, precursor_mz, peaks, ion_type, polarity, charge, options);
     py::list rows;
-    masstools::cli::spectrum_rows(number, spectrum, ranking, settings.annotate,
+    masstools::cli::spectrum_rows(number, r.spectrum, r.ranking, r.settings.annotate,
                                   [&](std::span<const masstools::cli::RowField> fields) {
                                       py::list row;
                                       for (const masstools::cli::RowField& f : fields) {
@@ -576,6 +590,19 @@ py::list rank(std::size_t number, const std::string& title, double precursor_mz,
                                       rows.append(py::tuple(row));
                                   });
     return rows;
+}
+
+// The same rows as the text emfind --spectra --format=tsv prints for them, number being the
+// spectrum's number over the whole run, so that parts ranked apart join byte for byte.
+std::string rank_tsv(std::size_t number, const std::string& title, double precursor_mz,
+                     const std::vector<std::pair<double, double>>& peaks, const std::string& ion_type,
+                     const std::string& polarity, int charge, const py::tuple& options)
+{
+    const Ranked r = ranked(title, precursor_mz, peaks, ion_type, polarity, charge, options);
+    std::string out;
+    masstools::cli::append_spectrum_rows(out, masstools::cli::Format::tsv, number, r.spectrum, r.ranking,
+                                         r.settings.annotate);
+    return out;
 }
 
 }  // namespace
@@ -604,5 +631,7 @@ PYBIND11_MODULE(_core, m)
     m.def("read_spectra", &read_spectra, py::arg("paths"), py::arg("format"));
     m.def("spectrum_columns", &spectrum_columns, py::arg("annotate"));
     m.def("rank", &rank, py::arg("number"), py::arg("title"), py::arg("precursor_mz"), py::arg("peaks"),
+          py::arg("ion_type"), py::arg("polarity"), py::arg("charge"), py::arg("options"));
+    m.def("rank_tsv", &rank_tsv, py::arg("number"), py::arg("title"), py::arg("precursor_mz"), py::arg("peaks"),
           py::arg("ion_type"), py::arg("polarity"), py::arg("charge"), py::arg("options"));
 }

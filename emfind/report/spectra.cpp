@@ -10,7 +10,6 @@ namespace emfind {
 namespace {
 
 using masstools::cli::Format;
-using masstools::cli::RowField;
 
 std::string fixed(double value, int precision)
 {
@@ -28,51 +27,6 @@ void pad_right(std::string& line, std::string_view text, std::size_t width)
 {
     line += text;
     line.append(width > text.size() ? width - text.size() : 0, ' ');
-}
-
-void append_field(std::string& line, Format format, const RowField& field)
-{
-    switch (field.kind) {
-    case RowField::Kind::missing:
-        if (format == Format::json)
-            line += "null";
-        break;
-    case RowField::Kind::text:
-        if (format == Format::json)
-            masstools::cli::append_json_string(line, field.text);
-        else if (format == Format::csv)
-            masstools::cli::append_csv_field(line, field.text);
-        else
-            masstools::cli::append_tsv_field(line, field.text);
-        break;
-    case RowField::Kind::real:
-        masstools::cli::append_number(line, field.real);
-        break;
-    case RowField::Kind::count:
-        masstools::cli::append_number(line, static_cast<std::uint64_t>(field.count));
-        break;
-    }
-}
-
-void append_rows(std::string& out, Format format, std::size_t number, const masstools::Spectrum& spectrum,
-                 const masstools::SpectrumRanking& ranking, bool annotate)
-{
-    const std::vector<std::string_view> columns = masstools::cli::spectrum_columns(annotate);
-    const char separator = format == Format::csv ? ',' : '\t';
-    masstools::cli::spectrum_rows(number, spectrum, ranking, annotate, [&](std::span<const RowField> fields) {
-        if (format == Format::json)
-            out += '{';
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0)
-                out += format == Format::json ? ',' : separator;
-            if (format == Format::json) {
-                masstools::cli::append_json_string(out, columns[i]);
-                out += ':';
-            }
-            append_field(out, format, fields[i]);
-        }
-        out += format == Format::json ? "}\n" : "\n";
-    });
 }
 
 // Spectrum 3: caffeine
@@ -155,7 +109,7 @@ void append_spectrum(std::string& out, Format format, std::size_t number, const 
     if (format == Format::text)
         append_text(out, number, spectrum, ranking, annotate);
     else
-        append_rows(out, format, number, spectrum, ranking, annotate);
+        masstools::cli::append_spectrum_rows(out, format, number, spectrum, ranking, annotate);
 }
 
 }  // namespace emfind

@@ -34,7 +34,7 @@ if _typing.TYPE_CHECKING:
 __all__ = ["Candidate", "SearchResult", "Peak", "find_compositions", "isotope_pattern", "ion_centroids",
            "FineStick", "Centroid", "ProfilePoint", "ExactPeaks", "fine_structure", "isotope_peaks",
            "pattern_arrays", "Spectrum", "SpectrumProblem", "SpectrumList", "read_spectra",
-           "rank_spectrum", "annotate_spectra", "ELEMENTS", "DEFAULT_RANGES", "MAX_ATOM_COUNT"]
+           "rank_spectrum", "annotate_spectra", "spectrum_tsv", "spectrum_tsv_header", "ELEMENTS", "DEFAULT_RANGES", "MAX_ATOM_COUNT"]
 __version__ = _core.VERSION
 
 # The finder's element rows in table order: the keys of `ranges` and of Candidate.counts.
@@ -537,3 +537,29 @@ def annotate_spectra(path, *, format: Optional[str] = None, ion: Optional[str] =
             _warnings.warn(f"{s.source} line {s.line}, entry {s.index}: {error}; entry skipped", stacklevel=2)
             continue
         yield from _records(rows, bool(annotate))
+
+
+def spectrum_tsv_header(annotate: bool = False) -> str:
+    """The header line of emfind --spectra --format=tsv (with --annotate when `annotate`)."""
+    return "\t".join(_core.spectrum_columns(bool(annotate))) + "\n"
+
+
+def spectrum_tsv(spectrum: Spectrum, number: int, *, ion: Optional[str] = None, top: int = 10,
+                 elements: Optional[Union[str, Sequence[str], Mapping[str, Union[None, int, Tuple[int, int]]]]] = None,
+                 rules: Optional[str] = None, rdb: Optional[str] = None, valence: Optional[str] = None,
+                 ppm: Optional[float] = None, tolerance_mmu: Optional[float] = None,
+                 fragment_ppm: float = 10.0, fragment_mmu: float = 2.0, annotate: bool = False,
+                 force: bool = False) -> str:
+    """The lines emfind --spectra --format=tsv prints for one Spectrum record of read_spectra,
+    ranked as annotate_spectra ranks it, with `number` in its spectrum column: the spectrum's
+    number in reading order over the whole run, so that parts ranked apart (on a cluster)
+    join into emfind's output byte for byte after spectrum_tsv_header. An MS1 scan gives "".
+    Raises ValueError as rank_spectrum does; emfind skips such an entry."""
+    if isinstance(number, bool) or not isinstance(number, _numbers.Integral) or number < 1:
+        raise ValueError(f"number must be a positive int, not {number!r}")
+    options = _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, fragment_ppm,
+                            fragment_mmu, annotate, force)
+    if spectrum.ms_level == 1:
+        return ""
+    return _core.rank_tsv(int(number), spectrum.title, spectrum.precursor_mz, spectrum.peaks, spectrum.ion_type,
+                          spectrum.polarity, spectrum.charge, options)

@@ -142,3 +142,11 @@ def annotate_spectra(path: _Paths, *, format: str | None = None, ion: str | Sequ
                      rdb: str | None = None, valence: str | None = None, ppm: _Real | None = None,
                      tolerance_mmu: _Real | None = None, fragment_ppm: _Real = 10.0, fragment_mmu: _Real = 2.0,
                      annotate: bool = False, force: bool = False) -> Iterator[dict[str, Any]]: ...
+
+def spectrum_tsv_header(annotate: bool = False) -> str: ...
+
+def spectrum_tsv(spectrum: Spectrum, number: int, *, ion: str | Sequence[str] | None = None, top: int = 10,
+                 elements: _ElementList | None = None, rules: str | None = None, rdb: str | None = None,
+                 valence: str | None = None, ppm: _Real | None = None, tolerance_mmu: _Real | None = None,
+                 fragment_ppm: _Real = 10.0, fragment_mmu: _Real = 2.0, annotate: bool = False,
+                 force: bool = False) -> str: ...

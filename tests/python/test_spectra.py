@@ -87,6 +87,15 @@ def test_annotate_spectra_gives_the_rows_of_emfind(program, mgf, options, argume
     # Every entry emfind names on standard error, Python warns of.
     named = [line.split(": ", 1)[1] for line in shown.stderr.splitlines()]
     assert sorted(named) == sorted(str(w.message) + "." for w in caught)
+    # spectrum_tsv gives emfind's very text, each spectrum numbered as the caller says (as a
+    # part of a larger run numbers it): the MS1 scan keeps its number and prints nothing.
+    text = masstools.spectrum_tsv_header(options.get("annotate", False))
+    for number, s in enumerate(masstools.read_spectra(mgf), 1):
+        try:
+            text += masstools.spectrum_tsv(s, number, **options)
+        except ValueError:
+            pass
+    assert text == shown.stdout
 
 
 def test_rank_spectrum_ranks_one_spectrum_as_an_entry():
@@ -106,6 +115,8 @@ def test_rank_spectrum_ranks_one_spectrum_as_an_entry():
     (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], ion="[M+Qq]+"), "ion: '[M+Qq]+' is not"),
     (lambda: masstools.rank_spectrum(0.0, [(138.0, 1.0)]), "no precursor"),
     (lambda: masstools.read_spectra("x.mgf", format="mzxml"), "format: 'mzxml' is not mgf, msp, massbank or mzml"),
+    (lambda: masstools.spectrum_tsv(masstools.Spectrum(1, "a.mgf", 1, "", "", "", 195.0877, 0.0, 1, "", "", 2, None,
+                                                        [(138.0, 1.0)]), 0), "number must be a positive int"),
 ])
 def test_refusals(call, message):
     with pytest.raises(ValueError, match=message.replace("[", r"\[").replace("+", r"\+")):
