@@ -65,18 +65,8 @@ function renderSpectra() {
   for (const column of SPECTRUM_COLUMNS) head.append(Object.assign(document.createElement('th'), { textContent: column.title }));
   const body = table.tBodies[0];
   body.replaceChildren();
-  const keys = SPECTRUM_COLUMNS.map((column) => column.key);
-  const fragment = document.createDocumentFragment();
-  for (const candidate of spectra.candidates) {
-    const tr = tableRow(candidate, keys, SPECTRUM_READING);
-    tr.addEventListener('click', () => {
-      for (const other of body.querySelectorAll('.selected')) other.classList.remove('selected');
-      tr.classList.add('selected');
-      showSpectrum(candidate);
-    });
-    fragment.append(tr);
-  }
-  body.append(fragment);
+  appendSelectableRows(body, spectra.candidates, SPECTRUM_COLUMNS.map((column) => column.key), SPECTRUM_READING,
+    showSpectrum);
   table.hidden = spectra.candidates.length === 0;
 }
 
