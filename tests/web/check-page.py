@@ -293,7 +293,7 @@ def check_spectra(browser, failures):
         time.sleep(0.05)
     name = os.path.basename(SPECTRA_FIXTURE)
     run = subprocess.run(["emfind", f"--spectra={name}", "--format=json", "--annotate", "--top=3"],
-                         executable=os.path.join(NATIVE, "emfind"), cwd=os.path.dirname(SPECTRA_FIXTURE),
+                         executable=os.path.abspath(os.path.join(NATIVE, "emfind")), cwd=os.path.dirname(SPECTRA_FIXTURE),
                          capture_output=True, text=True)
     rows = [json.loads(line) for line in run.stdout.splitlines()]
     candidates, explained = [], {}
