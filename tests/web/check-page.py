@@ -279,18 +279,34 @@ SPECTRUM_KEYS = ["spectrum", "title", "precursor_mz", "ion", "rank", "formula", 
 FIXTURE_PEAKS = {1: 5, 2: 4}  # sticks per spectrum of the fixture
 
 
-def check_spectra(browser, failures):
-    """A spectra file opened from the disk: the table is emfind --spectra's candidates, its
-    bad entry is named in the program's words, and the chosen spectrum is drawn as sticks,
-    the explained ones labelled with emfind's fragments."""
+def open_spectra(browser, path):
+    """Chooses path in the Spectra view's file input, as a user would, and waits for the run."""
     browser.open(f"file://{os.path.abspath(PAGE)}/index.html")
     browser.evaluate("document.body.dataset.state = 'waiting'; true")
     root = browser.call("DOM.getDocument")["root"]["nodeId"]
     node = browser.call("DOM.querySelector", nodeId=root, selector="#spectra-file")["nodeId"]
-    browser.call("DOM.setFileInputFiles", nodeId=node, files=[SPECTRA_FIXTURE])
+    browser.call("DOM.setFileInputFiles", nodeId=node, files=[path])
     deadline = time.time() + 120
     while browser.evaluate("document.body.dataset.state") in ("waiting", "busy") and time.time() < deadline:
         time.sleep(0.05)
+    return browser.evaluate("document.body.dataset.state")
+
+
+def check_spectra_mzml(browser, failures):
+    """The page's build reads no mzML: the file is named as not available, nothing is listed."""
+    path = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "unit", "spectra", "data", "arrays.mzML"))
+    state = open_spectra(browser, path)
+    said = browser.evaluate("document.getElementById('spectra-errors').textContent")
+    rows = browser.evaluate("document.querySelectorAll('#spectra-table tbody tr').length")
+    if said != "emfind: arrays.mzML: mzML is not available in this build.\n" or state != "refused" or rows:
+        failures.append(f"spectra mzML: the page says {said!r} ({state}, {rows} rows)")
+
+
+def check_spectra(browser, failures):
+    """A spectra file opened from the disk: the table is emfind --spectra's candidates, its
+    bad entry is named in the program's words, and the chosen spectrum is drawn as sticks,
+    the explained ones labelled with emfind's fragments."""
+    open_spectra(browser, SPECTRA_FIXTURE)
     name = os.path.basename(SPECTRA_FIXTURE)
     run = subprocess.run(["emfind", f"--spectra={name}", "--format=json", "--annotate", "--top=3"],
                          executable=os.path.abspath(os.path.join(NATIVE, "emfind")), cwd=os.path.dirname(SPECTRA_FIXTURE),
@@ -354,7 +370,7 @@ def main():
                 if name in BUDGETS and ms > BUDGETS[name] * ROOM:
                     failures.append(f"{name}: {ms:.1f} ms, more than {BUDGETS[name]} ms (x{ROOM})")
             passed += len(failures) == before
-        for check in (check_cancel, check_elements, check_spectra):
+        for check in (check_cancel, check_elements, check_spectra, check_spectra_mzml):
             before = len(failures)
             check(browser, failures)
             passed += len(failures) == before
@@ -362,7 +378,7 @@ def main():
         browser.close()
     for failure in failures:
         print("FAIL", failure)
-    print(f"{passed} passed, {len(CASES) + 3 - passed} failed")
+    print(f"{passed} passed, {len(CASES) + 4 - passed} failed")
     return 1 if failures else 0
 
 
