@@ -43,14 +43,29 @@ function runProgram(module, argv, input) {
   return result;
 }
 
+// A request's files ({name: bytes}) are written into the module's file system for its
+// runs and removed after them: the file the user opened never leaves the browser.
+function writeFiles(module, files) {
+  for (const [name, bytes] of Object.entries(files)) module.FS.writeFile(name, bytes);
+}
+
+function removeFiles(module, files) {
+  for (const name of Object.keys(files)) module.FS.unlink(name);
+}
+
 self.onmessage = async (event) => {
   const module = await moduleReady;
-  const { id, runs } = event.data;
+  const { id, runs, files = {} } = event.data;
   const results = [];
-  for (let i = 0; i < runs.length; i++) {
-    const result = runProgram(module, runs[i].argv, runs[i].input);
-    results.push(result);
-    self.postMessage({ id, index: i, total: runs.length, result });
+  writeFiles(module, files);
+  try {
+    for (let i = 0; i < runs.length; i++) {
+      const result = runProgram(module, runs[i].argv, runs[i].input);
+      results.push(result);
+      self.postMessage({ id, index: i, total: runs.length, result });
+    }
+  } finally {
+    removeFiles(module, files);
   }
   self.postMessage({ id, done: true, results });
 };

@@ -272,6 +272,76 @@ def check_cancel(browser, failures):
     print(f"cancel: stopped at {progress!r}")
 
 
+SPECTRA_FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "two-spectra.mgf")
+# The spectra table's columns, as the page orders them.
+SPECTRUM_KEYS = ["spectrum", "title", "precursor_mz", "ion", "rank", "formula", "score", "explained_peaks", "peaks",
+                 "explained_intensity", "error_ppm"]
+FIXTURE_PEAKS = {1: 5, 2: 4}  # sticks per spectrum of the fixture
+
+
+def open_spectra(browser, path):
+    """Chooses path in the Spectra view's file input, as a user would, and waits for the run."""
+    browser.open(f"file://{os.path.abspath(PAGE)}/index.html")
+    browser.evaluate("document.body.dataset.state = 'waiting'; true")
+    root = browser.call("DOM.getDocument")["root"]["nodeId"]
+    node = browser.call("DOM.querySelector", nodeId=root, selector="#spectra-file")["nodeId"]
+    browser.call("DOM.setFileInputFiles", nodeId=node, files=[path])
+    deadline = time.time() + 120
+    while browser.evaluate("document.body.dataset.state") in ("waiting", "busy") and time.time() < deadline:
+        time.sleep(0.05)
+    return browser.evaluate("document.body.dataset.state")
+
+
+def check_spectra_mzml(browser, failures):
+    """The page's build reads no mzML: the file is named as not available, nothing is listed."""
+    path = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "unit", "spectra", "data", "arrays.mzML"))
+    state = open_spectra(browser, path)
+    said = browser.evaluate("document.getElementById('spectra-errors').textContent")
+    rows = browser.evaluate("document.querySelectorAll('#spectra-table tbody tr').length")
+    if said != "emfind: arrays.mzML: mzML is not available in this build.\n" or state != "refused" or rows:
+        failures.append(f"spectra mzML: the page says {said!r} ({state}, {rows} rows)")
+
+
+def check_spectra(browser, failures):
+    """A spectra file opened from the disk: the table is emfind --spectra's candidates, its
+    bad entry is named in the program's words, and the chosen spectrum is drawn as sticks,
+    the explained ones labelled with emfind's fragments."""
+    open_spectra(browser, SPECTRA_FIXTURE)
+    name = os.path.basename(SPECTRA_FIXTURE)
+    run = subprocess.run(["emfind", f"--spectra={name}", "--format=json", "--annotate", "--top=3"],
+                         executable=os.path.abspath(os.path.join(NATIVE, "emfind")), cwd=os.path.dirname(SPECTRA_FIXTURE),
+                         capture_output=True, text=True)
+    rows = [json.loads(line) for line in run.stdout.splitlines()]
+    candidates, explained = [], {}
+    for row in rows:
+        key = (row["spectrum"], row["rank"])
+        if key not in explained:
+            explained[key] = []
+            candidates.append(row)
+        if row["peak_mz"] is not None:
+            explained[key].append(row["fragment"])
+    expected = [["" if c[k] is None else c[k] for k in SPECTRUM_KEYS] for c in candidates]
+    shown = browser.evaluate(TABLE % "spectra-table")
+    if shown != expected or not expected:
+        failures.append(f"spectra: the table differs from emfind --spectra:\n  page   {shown[:3]}\n  native {expected[:3]}")
+    said = browser.evaluate("document.getElementById('spectra-errors').textContent")
+    if said != run.stderr or "line 12" not in said:
+        failures.append(f"spectra: the page says {said!r}, emfind says {run.stderr!r}")
+    # The first row is drawn; then the other spectrum's first candidate, chosen in the table.
+    for spectrum in (1, 2):
+        browser.evaluate(f"[...document.querySelectorAll('#spectra-table tbody tr')].find(tr => "
+                         f"tr.cells[0].dataset.value === '{spectrum}').click(); true")
+        sticks = browser.evaluate("document.querySelectorAll('#spectrum-plot rect.bar').length")
+        labels = browser.evaluate("[...document.querySelectorAll('#spectrum-plot text.fragment')].map(t => t.textContent)")
+        fragments = explained.get((spectrum, 1), [])
+        if sticks != FIXTURE_PEAKS[spectrum] or sorted(labels) != sorted(fragments):
+            failures.append(f"spectra: spectrum {spectrum} drawn with {sticks} sticks labelled {labels}, "
+                            f"not {FIXTURE_PEAKS[spectrum]} labelled {fragments}")
+    if not any(explained.values()):
+        print("spectra: emfind explains no peak of the fixture, so no stick is labelled")
+    print(f"spectra: {len(shown)} rows")
+
+
 def main():
     browser = Browser()
     failures = []
@@ -300,7 +370,7 @@ def main():
                 if name in BUDGETS and ms > BUDGETS[name] * ROOM:
                     failures.append(f"{name}: {ms:.1f} ms, more than {BUDGETS[name]} ms (x{ROOM})")
             passed += len(failures) == before
-        for check in (check_cancel, check_elements):
+        for check in (check_cancel, check_elements, check_spectra, check_spectra_mzml):
             before = len(failures)
             check(browser, failures)
             passed += len(failures) == before
@@ -308,7 +378,7 @@ def main():
         browser.close()
     for failure in failures:
         print("FAIL", failure)
-    print(f"{passed} passed, {len(CASES) + 2 - passed} failed")
+    print(f"{passed} passed, {len(CASES) + 4 - passed} failed")
     return 1 if failures else 0
 
 

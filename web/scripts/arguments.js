@@ -19,6 +19,20 @@ function searchArguments(state, format) {
   return args;
 }
 
+// emfind --spectra over a file the page wrote into the module's file system, with the
+// search form's alphabet, rules, precursor tolerance and ion types.
+function spectraArguments(state, search, name) {
+  const args = [`--spectra=${name}`, '--format=json', '--annotate', `--top=${state.get('top') || 3}`];
+  if (state.get('fppm')) args.push(`--fragment-ppm=${state.get('fppm')}`);
+  const tol = search.get('tol');
+  if (tol !== null) args.push(search.get('unit') === 'ppm' ? `--ppm=${tol}` : `--tolerance=${tol}`);
+  const ions = [search.get('ions'), search.get('ionmore')].filter(Boolean).join(',');
+  if (ions) args.push(`--ion=${ions}`);
+  if (search.get('alphabet')) args.push(`--elements=${search.get('alphabet')}`);
+  if (search.get('rules')) args.push(`--rules=${search.get('rules')}`);
+  return ['emfind', ...args];
+}
+
 // One run per mass, so that the worker reports progress after each; a list's lines are
 // searched as the program searches a list, each line its own list.
 function searchRuns(state, format) {

@@ -13,6 +13,8 @@ async function start() {
   runner.start();
   $('search-form').addEventListener('submit', (event) => { event.preventDefault(); runSearch(); });
   $('pattern-form').addEventListener('submit', (event) => { event.preventDefault(); runPattern(null); });
+  $('spectra-form').addEventListener('submit', (event) => { event.preventDefault(); runSpectra(); });
+  $('spectra-file').addEventListener('change', () => runSpectra());
   $('cancel-button').addEventListener('click', () => runner.cancel());
   for (const button of document.querySelectorAll('#search-downloads button')) button.addEventListener('click', () => download('search', button.dataset.format));
   for (const button of document.querySelectorAll('#pattern-downloads button')) button.addEventListener('click', () => download('pattern', button.dataset.format));
@@ -32,6 +34,6 @@ async function start() {
 }
 
 // For scripts driving the page (tests/web): the same calls the buttons make.
-window.masstoolsPage = { runner, search, pattern, runSearch, runPattern, downloadText, elementRows };
+window.masstoolsPage = { runner, search, pattern, spectra, runSearch, runPattern, runSpectra, downloadText, elementRows };
 
 start();

@@ -10,18 +10,22 @@ function svgElement(name, attributes, text) {
   return element;
 }
 
-// peaks: [{mass|mz, percent}]; points: the profile [{mz, percent}]; measured: [{offset,
-// percent}] from the first peak's nominal mass.
-function renderPlot(peaks, { points = [], measured = null, title = '' } = {}) {
-  const plot = $('plot');
+// peaks: [{mass|mz, percent, label?}]; points: the profile [{mz, percent}]; measured:
+// [{offset, percent}] from the first peak's nominal mass. A peak's label (a spectrum's
+// fragment formula) is written above its stick. target: the id of the plot's box.
+function renderPlot(peaks, { points = [], measured = null, title = '', target = 'plot' } = {}) {
+  const plot = $(target);
   plot.replaceChildren();
   if (!peaks.length) return;
   const exact = peaks[0].mz !== undefined;
   const at = (peak) => (exact ? peak.mz : peak.mass);
-  const width = 560; const height = 240; const left = 48; const bottom = 36; const top = 24;
+  const labelled = peaks.some((peak) => peak.label);
+  const width = 560; const height = labelled ? 300 : 240; const left = 48; const bottom = 36; const top = labelled ? 84 : 24;
   const positions = peaks.map(at);
-  const first = Math.floor(Math.min(...positions)) - 0.5;
-  const last = Math.max(Math.ceil(Math.max(...positions)) + 0.5, first + 4);
+  // Room for the labels, which lean right.
+  const pad = labelled ? Math.max(2, 0.08 * (Math.max(...positions) - Math.min(...positions))) : 0.5;
+  const first = Math.floor(Math.min(...positions)) - pad;
+  const last = Math.max(Math.ceil(Math.max(...positions)) + pad, first + 4);
   const x = (position) => left + (width - left - 10) * (position - first) / (last - first);
   const y = (percent) => top + (height - top - bottom) * (1 - percent / 100);
   const unit = x(1) - x(0);
@@ -44,8 +48,14 @@ function renderPlot(peaks, { points = [], measured = null, title = '' } = {}) {
     rect.append(svgElement('title', {}, hover));
     svg.append(rect);
   };
-  for (const peak of peaks)
-    bar(at(peak), peak.percent, measured ? -barWidth : -barWidth / 2, 'bar', `${exact ? 'm/z ' : ''}${at(peak)}: ${peak.percent} %`);
+  for (const peak of peaks) {
+    const hover = `${exact ? 'm/z ' : ''}${at(peak)}: ${peak.percent} %${peak.label ? `, ${peak.label}` : ''}`;
+    bar(at(peak), peak.percent, measured ? -barWidth : -barWidth / 2, peak.label ? 'bar explained' : 'bar', hover);
+    if (peak.label) {
+      const [px, py] = [x(at(peak)), y(peak.percent) - 3];
+      svg.append(svgElement('text', { x: px, y: py, class: 'legend fragment', transform: `rotate(-60 ${px} ${py})` }, peak.label));
+    }
+  }
   if (measured) {
     const base = exact ? Math.round(peaks[0].mz) : peaks[0].mass;
     for (const m of measured) bar(base + m.offset, m.percent, 0, 'bar measured', `measured M+${m.offset}: ${m.percent} %`);

@@ -9,6 +9,10 @@ const OPTION_FIELDS = {
   pattern: {
     '--ion': 'pattern-ion', '--resolution': 'resolution', '--analyzer': 'analyzer', '--fine': 'view',
   },
+  spectra: {
+    '--top': 'spectra-top', '--fragment-ppm': 'fragment-ppm', '--spectra': 'spectra-file', '--ppm': 'tol',
+    '--tolerance': 'tol', '--ion': 'ion-more', '--elements': 'alphabet', '--rules': 'rules',
+  },
 };
 
 // The id of the field a message line is about, or null.
@@ -21,6 +25,7 @@ function refusedField(panel, line) {
   }
   if (panel === 'search' && /line \d+/.test(line)) return 'list';
   if (panel === 'pattern' && line) return 'formula';
+  if (panel === 'spectra' && line) return 'spectra-file';  // a bad entry, named by file and line
   return null;
 }
 

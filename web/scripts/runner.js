@@ -48,13 +48,14 @@ const runner = {
     this.start();
   },
 
-  // runs: [{argv, input}] in order; resolves with their results.
-  run(runs, onProgress) {
+  // runs: [{argv, input}] in order; resolves with their results. files: {name: bytes}
+  // the runs read, written into the module's file system for them.
+  run(runs, onProgress, files = {}) {
     if (this.pending) this.cancel();
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.pending = { id, resolve, reject, onProgress };
-      this.worker.postMessage({ id, runs });
+      this.worker.postMessage({ id, runs, files });
     });
   },
 

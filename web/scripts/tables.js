@@ -78,10 +78,15 @@ function renderCandidates(onSelect) {
       return search.sortDir * (typeof x === 'number' && typeof y === 'number' ? x - y : String(x).localeCompare(String(y)));
     });
   }
-  const keys = columns.map((column) => column.key);
+  appendSelectableRows(body, rows, columns.map((column) => column.key), CANDIDATE_READING, onSelect);
+  table.hidden = search.rows.length === 0;
+}
+
+// Rows that a click selects (one at a time) and hands to onSelect.
+function appendSelectableRows(body, rows, keys, readings, onSelect) {
   const fragment = document.createDocumentFragment();
   for (const row of rows) {
-    const tr = tableRow(row, keys, CANDIDATE_READING);
+    const tr = tableRow(row, keys, readings);
     tr.addEventListener('click', () => {
       for (const other of body.querySelectorAll('.selected')) other.classList.remove('selected');
       tr.classList.add('selected');
@@ -90,7 +95,6 @@ function renderCandidates(onSelect) {
     fragment.append(tr);
   }
   body.append(fragment);
-  table.hidden = search.rows.length === 0;
 }
 
 // ---- the peaks of a pattern: nominal peaks, fine sticks or centroids ----
