@@ -32,7 +32,7 @@ masstools::SpectrumRanking ranking()
     best.ion = "[M+H]+";
     best.error_ppm = 0.25;
     best.score = 0.75;
-    best.parts = {0.5, 0.875, 0.9, 2.0};
+    best.parts = {0.5, 0.875, 0.9, 2.0, 0.125};
     best.explained_peaks = 2;
     best.peaks = 2;
     best.annotations = {{0, 138.0662, 999.0, "C6H8N3O", "C2H3NO", -0.5, -0.07},
@@ -74,21 +74,21 @@ const Case CASES[] = {
      "  No candidate formula.\n"
      "  Limit: kept 1000 candidates\n\n"},
     {"tsv, annotated", Format::tsv, true, true,
-     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t1\tC8H10N4O2\t0.75\t0.5\t0.875\t0.9\t2\t2\t2\t0.25\tkept 1000 candidates\t"
+     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t1\tC8H10N4O2\t0.75\t0.5\t0.875\t0.9\t2\t0.125\t2\t2\t0.25\tkept 1000 candidates\t"
      "138.0662\t999\tC6H8N3O\tC2H3NO\t-0.5\n"
-     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t1\tC8H10N4O2\t0.75\t0.5\t0.875\t0.9\t2\t2\t2\t0.25\tkept 1000 candidates\t"
+     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t1\tC8H10N4O2\t0.75\t0.5\t0.875\t0.9\t2\t0.125\t2\t2\t0.25\tkept 1000 candidates\t"
      "110.0713\t120\tC5H8N3\tC3H3NO2\t1.25\n"
-     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t2\tC6H16FN2PSi\t0.25\t0.5\t0.875\t0.9\t2\t0\t2\t0.25\tkept 1000 candidates"
+     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t2\tC6H16FN2PSi\t0.25\t0.5\t0.875\t0.9\t2\t0.125\t0\t2\t0.25\tkept 1000 candidates"
      "\t\t\t\t\t\n"},
     {"csv, no candidate", Format::csv, false, false,
-     "4,\"caffeine, \"\"one\"\"\",195.0877,[M+H]+,,,,,,,,,,,kept 1000 candidates\n"},
+     "4,\"caffeine, \"\"one\"\"\",195.0877,[M+H]+,,,,,,,,,,,,kept 1000 candidates\n"},
     {"json, not annotated", Format::json, false, true,
      "{\"spectrum\":4,\"title\":\"caffeine, \\\"one\\\"\",\"precursor_mz\":195.0877,\"ion\":\"[M+H]+\",\"rank\":1,"
      "\"formula\":\"C8H10N4O2\",\"score\":0.75,\"mass_score\":0.5,\"msms_score\":0.875,\"explained_intensity\":0.9,"
-     "\"relations\":2,\"explained_peaks\":2,\"peaks\":2,\"error_ppm\":0.25,\"limit\":\"kept 1000 candidates\"}\n"
+     "\"relations\":2,\"specificity\":0.125,\"explained_peaks\":2,\"peaks\":2,\"error_ppm\":0.25,\"limit\":\"kept 1000 candidates\"}\n"
      "{\"spectrum\":4,\"title\":\"caffeine, \\\"one\\\"\",\"precursor_mz\":195.0877,\"ion\":\"[M+H]+\",\"rank\":2,"
      "\"formula\":\"C6H16FN2PSi\",\"score\":0.25,\"mass_score\":0.5,\"msms_score\":0.875,\"explained_intensity\":0.9,"
-     "\"relations\":2,\"explained_peaks\":0,\"peaks\":2,\"error_ppm\":0.25,\"limit\":\"kept 1000 candidates\"}\n"},
+     "\"relations\":2,\"specificity\":0.125,\"explained_peaks\":0,\"peaks\":2,\"error_ppm\":0.25,\"limit\":\"kept 1000 candidates\"}\n"},
 };
 
 TEST(SpectraReport, EachFormat)
@@ -108,7 +108,7 @@ TEST(SpectraReport, EachFormat)
 TEST(SpectraReport, HeaderRowOfTheDelimitedFormatsOnly)
 {
     EXPECT_EQ(emfind::spectra_header(Format::csv, false),
-              "spectrum,title,precursor_mz,ion,rank,formula,score,mass_score,msms_score,explained_intensity,relations,"
+              "spectrum,title,precursor_mz,ion,rank,formula,score,mass_score,msms_score,explained_intensity,relations,specificity,"
               "explained_peaks,peaks,error_ppm,limit\n");
     EXPECT_EQ(emfind::spectra_header(Format::tsv, true).substr(0, 9), "spectrum\t");
     EXPECT_TRUE(emfind::spectra_header(Format::tsv, true).ends_with("\tpeak_mz\tpeak_intensity\tfragment\tloss\tpeak_error_ppm\n"));
