@@ -63,9 +63,9 @@ std::vector<FragmentPeak> fragment_peaks(std::span<const MeasuredPeak> peaks, do
     return kept;
 }
 
-FragmentSearch::FragmentSearch(const CandidateIons& ions, int charge_sign)
+FragmentSearch::FragmentSearch(const CandidateIons& ions, int charge_sign, std::size_t budget)
     : alphabet_(ions.alphabet), charge_sign_(charge_sign), words_((ions.size() + 63) / 64),
-      candidate_(ions.size()), counts_(ions.alphabet.size(), 0)
+      candidate_(ions.size()), counts_(ions.alphabet.size(), 0), budget_(budget)
 {
     const std::size_t width = alphabet_.size();
     for (std::size_t c = 0; c < candidate_.size(); ++c) candidate_[c] = c;
@@ -101,9 +101,10 @@ FragmentSearch::FragmentSearch(const CandidateIons& ions, int charge_sign)
     scratch_.resize(order_.size());
 }
 
-void FragmentSearch::peak(const FragmentPeak& peak, FragmentFormulas& into,
+bool FragmentSearch::peak(const FragmentPeak& peak, FragmentFormulas& into,
                           const std::function<void(std::size_t, const CandidateWords&)>& found)
 {
+    left_ = budget_;
     into.width = alphabet_.size();
     into_ = &into;
     found_ = &found;
@@ -111,6 +112,7 @@ void FragmentSearch::peak(const FragmentPeak& peak, FragmentFormulas& into,
     lower_ = atoms - peak.tolerance;
     upper_ = atoms + peak.tolerance;
     if (!order_.empty() && !all_.empty()) level(0, 0.0, all_);
+    return left_ > 0;
 }
 
 void FragmentSearch::level(std::size_t k, double mass, const CandidateWords& held)
@@ -126,6 +128,8 @@ void FragmentSearch::level(std::size_t k, double mass, const CandidateWords& hel
     const CandidateWords* current = &held;
     CandidateWords& narrowed = scratch_[k];
     for (int n = from; n <= to; ++n) {
+        if (left_ == 0) break;
+        --left_;
         if (n > 0) {
             // The rows nest: who holds n atoms also holds n - 1.
             const std::uint64_t* r = row(e, n);

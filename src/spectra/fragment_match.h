@@ -66,9 +66,12 @@ using CandidateWords = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
 // Each formula found has an RDB of at least -0.5 and a singly charged ion.
 class FragmentSearch {
 public:
-    FragmentSearch(const CandidateIons& ions, int charge_sign);
+    // budget: the branches one peak's walk may visit; a heavy peak over a wide alphabet
+    // has millions, and past this the walk stops.
+    FragmentSearch(const CandidateIons& ions, int charge_sign, std::size_t budget);
     // Appends each formula of the peak's window to into and hands its index and holders on.
-    void peak(const FragmentPeak& peak, FragmentFormulas& into,
+    // False when the walk ran out of its budget: what it handed on is then a part only.
+    bool peak(const FragmentPeak& peak, FragmentFormulas& into,
               const std::function<void(std::size_t formula, const CandidateWords& holders)>& found);
     // The candidate of a bit.
     std::size_t candidate(std::size_t bit) const { return candidate_[bit]; }
@@ -93,6 +96,7 @@ private:
     CandidateWords all_;
     std::vector<int> counts_;
     double lower_ = 0.0, upper_ = 0.0;
+    std::size_t budget_ = 0, left_ = 0;
     FragmentFormulas* into_ = nullptr;
     const std::function<void(std::size_t, const CandidateWords&)>* found_ = nullptr;
 };

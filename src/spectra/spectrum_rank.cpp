@@ -15,10 +15,6 @@
 namespace masstools {
 namespace {
 
-// Candidates scored against the fragments at most: a 900 u precursor at 10 ppm over eleven
-// elements has some 300,000, and the walk over their sub-formulas grows with them.
-constexpr std::size_t MAX_SCORED_CANDIDATES = 10000;
-
 class Collect final : public IonRunSink {
 public:
     void begin_elements(double, const Alphabet& searched) override { alphabet = searched; }
@@ -133,17 +129,25 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
     ranking.found = collect.matches.size();
     if (collect.matches.empty()) return ranking;
 
-    // The run lists candidates by their mass error: past the cap, the rest follow unscored.
-    const std::size_t scored = std::min(collect.matches.size(), MAX_SCORED_CANDIDATES);
+    // The run lists candidates by their mass error: past the cap, the rest follow unscored,
+    // so that a large precursor answers in well under a second.
+    const std::size_t scored = std::min(collect.matches.size(), weights.scored);
     if (scored < collect.matches.size())
         ranking.limit = "the fragments scored the " + std::to_string(scored) + " candidates closest in mass of " +
-                        std::to_string(collect.matches.size()) + "; the others follow by their mass error";
+                        std::to_string(collect.matches.size()) +
+                        " (a bound on the time per spectrum); the others follow by their mass error";
     const CandidateIons ions = candidate_ions(
         collect.alphabet, std::span(collect.matches).first(scored), settings.precursor);
     const int charge_sign = collect.matches.front().ion->charge < 0 ? -1 : 1;
     FragmentFormulas formulas;
+    std::size_t unsearched = 0;
     std::vector<CandidateScore> scores =
-        score_candidates(ions, charge_sign, peaks, common_losses(ions.alphabet), weights, formulas);
+        score_candidates(ions, charge_sign, peaks, common_losses(ions.alphabet), weights, formulas, unsearched);
+    if (unsearched > 0) {
+        if (!ranking.limit.empty()) ranking.limit += "; ";
+        ranking.limit += std::to_string(unsearched) + " of " + std::to_string(peaks.size()) +
+                         " peaks had too many fragment formulas to walk and explain no candidate";
+    }
     for (std::size_t i = scored; i < collect.matches.size(); ++i) {
         CandidateScore unscored;
         const IonMatch& match = collect.matches[i];

@@ -106,12 +106,14 @@ struct Sums {
 
 std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int charge_sign,
                                              std::span<const FragmentPeak> peaks, const LossTable& losses,
-                                             const ScoreWeights& weights, FragmentFormulas& formulas)
+                                             const ScoreWeights& weights, FragmentFormulas& formulas,
+                                             std::size_t& unsearched)
 {
+    unsearched = 0;
     const std::size_t n = ions.size();
     std::vector<CandidateScore> scores(n);
     std::vector<Sums> sums(n);
-    FragmentSearch search(ions, charge_sign);
+    FragmentSearch search(ions, charge_sign, weights.walk);
     // Per candidate, for the peak at hand: its best explanation and how many it has.
     std::vector<double> best(n, -1.0), best_error(n, 0.0);
     std::vector<std::size_t> best_formula(n, 0), explanations(n, 0), touched;
@@ -122,7 +124,7 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
         const double weight = std::sqrt(peak.intensity);
         weight_sum += weight;
         intensity_sum += peak.intensity;
-        search.peak(peak, formulas, [&](std::size_t f, const CandidateWords& holders) {
+        const bool whole = search.peak(peak, formulas, [&](std::size_t f, const CandidateWords& holders) {
             const double error = std::abs(peak.mz - formulas.mz[f]);
             double value = match_value(error, peak.tolerance);
             // An even twice-RDB is an odd-electron ion: possible, less likely.
@@ -140,6 +142,15 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
                 }
             }
         });
+        if (!whole) {
+            // Part of a peak's formulas would favour the candidates the walk reached first.
+            ++unsearched;
+            for (std::size_t c : touched) {
+                best[c] = -1.0;
+                explanations[c] = 0;
+            }
+            touched.clear();
+        }
         for (std::size_t c : touched) {
             scores[c].explained.push_back({p, best_formula[c]});
             sums[c].intensity += peak.intensity;

@@ -18,6 +18,14 @@ struct ScoreWeights {
     double evidence = 8.0;    // weight of the peak evidence against the log prior
     double relations = 1.0;   // weight of the loss relations per peak
     double radical = 0.5;     // an odd-electron explanation against an even-electron one
+    // Candidates scored against the fragments at most, the closest in mass: the walk over
+    // their sub-formulas grows with them, and past a few thousand the true formula is
+    // rarely among the rest at the tolerances used (its mass error would be far out in
+    // the prior's tail).
+    std::size_t scored = 2000;
+    // Branches the walk of one peak's fragment formulas may visit: a peak that needs more
+    // (a heavy fragment over a wide alphabet) explains no candidate, and the ranking says so.
+    std::size_t walk = 200000;
 };
 
 // Common neutral losses over an alphabet, with their masses, ascending; those with an
@@ -42,10 +50,12 @@ struct CandidateScore {
 };
 
 // Every candidate's score, in the candidates' order; the formulas its explanations name
-// into formulas. charge_sign: the fragments' charge, +1 or -1.
+// into formulas. charge_sign: the fragments' charge, +1 or -1. unsearched: the peaks whose
+// walk ran past weights.walk, left unexplained for every candidate.
 std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int charge_sign,
                                              std::span<const FragmentPeak> peaks, const LossTable& losses,
-                                             const ScoreWeights& weights, FragmentFormulas& formulas);
+                                             const ScoreWeights& weights, FragmentFormulas& formulas,
+                                             std::size_t& unsearched);
 
 // The ranking with other constants, for studies of the score.
 SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& settings, const ScoreWeights& weights);

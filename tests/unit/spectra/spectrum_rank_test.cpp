@@ -13,6 +13,7 @@
 
 #include "masstools/spectra.h"
 #include "masstools/spectrum_rank.h"
+#include "spectra/spectrum_score.h"
 
 namespace {
 
@@ -200,6 +201,38 @@ TEST(SpectrumRank, TopCutAndFound)
                 EXPECT_GE(cut.candidates[i - 1].score, cut.candidates[i].score);
             }
         }
+    }
+}
+
+// The bounds on the work per spectrum are never silent: a cut candidate list and peaks
+// whose fragment walk ran out both show in limit, and what they leave is still ranked.
+TEST(SpectrumRank, BoundsSayWhatTheyCut)
+{
+    const detail::ScoreWeights usual;
+    struct Case {
+        const char* name;
+        std::size_t scored, walk;
+        const char* limit;  // what limit holds, "" for nothing
+        bool explained;     // whether the first candidate explains any peak
+    } cases[] = {
+        {"no bound reached", usual.scored, usual.walk, "", true},
+        {"candidates cut", 3, usual.walk, "the fragments scored the 3 candidates closest in mass of ", true},
+        {"every walk cut", usual.scored, 1, " peaks had too many fragment formulas to walk", false},
+    };
+    const Record r = named("MSBNK-CASMI_2016-SM832751");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::ScoreWeights weights;
+        weights.scored = c.scored;
+        weights.walk = c.walk;
+        const SpectrumRanking ranking = detail::rank_spectrum(r.spectrum, r.settings, weights);
+        ASSERT_FALSE(ranking.candidates.empty());
+        EXPECT_EQ(ranking.candidates.size(), std::min<std::size_t>(r.settings.top, ranking.found));
+        if (*c.limit == '\0')
+            EXPECT_EQ(ranking.limit, "");
+        else
+            EXPECT_NE(ranking.limit.find(c.limit), std::string::npos) << ranking.limit;
+        EXPECT_EQ(ranking.candidates[0].explained_peaks > 0, c.explained);
     }
 }
 
