@@ -7,20 +7,71 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "masstools/ion_run.h"
+#include "masstools/ion_search.h"
 #include "spectra/fragment_match.h"
 #include "spectra/spectrum_score.h"
 
 namespace masstools {
 namespace {
 
-class Collect final : public IonRunSink {
+// The candidates closest in mass: the `keep` smallest mass errors (all when keep is 0),
+// ties in the order the run found them, as a stable sort of every candidate would give;
+// the rest only counted. A large precursor has hundreds of thousands of candidates, and
+// holding them all would cost more than searching them.
+class Closest final : public IonRunSink {
 public:
+    explicit Closest(std::size_t keep) : keep_(keep) {}
     void begin_elements(double, const Alphabet& searched) override { alphabet = searched; }
-    void candidate(const IonMatch& match) override { matches.push_back(match); }
+    void candidate(const IonMatch& match) override
+    {
+        const Key key{order_key(CandidateOrder::error, match), found++};
+        // Past a cut every later candidate comes after those of equal error.
+        if (cut_ && !(key.error < worst_)) return;
+        held_.emplace_back(key, match);
+        if (keep_ != 0 && held_.size() >= 2 * keep_) cut(keep_);
+    }
+    // The kept candidates, closest first.
+    std::vector<IonMatch> take()
+    {
+        if (keep_ != 0 && held_.size() > keep_) cut(keep_);
+        std::sort(held_.begin(), held_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<IonMatch> matches;
+        matches.reserve(held_.size());
+        for (auto& [key, match] : held_) matches.push_back(std::move(match));
+        held_.clear();
+        return matches;
+    }
     Alphabet alphabet;
-    std::vector<IonMatch> matches;
+    std::size_t found = 0;
+
+private:
+    struct Key {
+        double error;
+        std::size_t arrival;
+        bool operator<(const Key& other) const
+        {
+            return error < other.error || (error == other.error && arrival < other.arrival);
+        }
+    };
+    void cut(std::size_t size)
+    {
+        auto nth = held_.begin() + static_cast<std::ptrdiff_t>(size);
+        std::nth_element(held_.begin(), nth, held_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        held_.erase(nth, held_.end());
+        worst_ = std::max_element(held_.begin(), held_.end(), [](const auto& a, const auto& b) {
+                     return a.first < b.first;
+                 })->first.error;
+        cut_ = true;
+    }
+    std::size_t keep_;
+    std::vector<std::pair<Key, IonMatch>> held_;
+    bool cut_ = false;
+    double worst_ = 0.0;
 };
 
 bool negative_mode(const Spectrum& spectrum)
@@ -118,27 +169,29 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         return ranking;
     }
     run.force = settings.force;
-    run.order = CandidateOrder::error;
-    Collect collect;
+    // Streamed: only the closest candidates are ever scored or listed.
+    run.order = CandidateOrder::search;
+    Closest collect(settings.top == 0 ? 0 : std::max(settings.top, weights.scored));
     IonRunResult result = run_ion_search(run, spectrum.precursor_mz, collect);
     if (result.error.refused()) {
         ranking.error = result.error.search == SearchError::too_large ? RankError::too_large : RankError::search;
         ranking.message = "precursor m/z cannot be searched";
         return ranking;
     }
-    ranking.found = collect.matches.size();
-    if (collect.matches.empty()) return ranking;
+    ranking.found = collect.found;
+    const std::vector<IonMatch> matches = collect.take();
+    if (matches.empty()) return ranking;
 
     // The run lists candidates by their mass error: past the cap, the rest follow unscored,
     // so that a large precursor answers in well under a second.
-    const std::size_t scored = std::min(collect.matches.size(), weights.scored);
-    if (scored < collect.matches.size())
+    const std::size_t scored = std::min(matches.size(), weights.scored);
+    if (scored < collect.found)
         ranking.limit = "the fragments scored the " + std::to_string(scored) + " candidates closest in mass of " +
-                        std::to_string(collect.matches.size()) +
+                        std::to_string(collect.found) +
                         " (a bound on the time per spectrum); the others follow by their mass error";
     const CandidateIons ions = candidate_ions(
-        collect.alphabet, std::span(collect.matches).first(scored), settings.precursor);
-    const int charge_sign = collect.matches.front().ion->charge < 0 ? -1 : 1;
+        collect.alphabet, std::span(matches).first(scored), settings.precursor);
+    const int charge_sign = matches.front().ion->charge < 0 ? -1 : 1;
     FragmentFormulas formulas;
     std::size_t unsearched = 0;
     std::vector<CandidateScore> scores =
@@ -148,9 +201,9 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         ranking.limit += std::to_string(unsearched) + " of " + std::to_string(peaks.size()) +
                          " peaks had too many fragment formulas to walk and explain no candidate";
     }
-    for (std::size_t i = scored; i < collect.matches.size(); ++i) {
+    for (std::size_t i = scored; i < matches.size(); ++i) {
         CandidateScore unscored;
-        const IonMatch& match = collect.matches[i];
+        const IonMatch& match = matches[i];
         const double z = (settings.precursor.unit == ToleranceUnit::ppm ? match.error_ppm : match.error_mmu) /
                          std::max(settings.precursor.value, 1e-9) / weights.mass_sigma;
         unscored.parts.mass = std::exp(-0.5 * z * z);
@@ -165,7 +218,7 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
     const std::size_t kept = settings.top == 0 ? order.size() : std::min(settings.top, order.size());
     for (std::size_t r = 0; r < kept; ++r) {
         const std::size_t i = order[r];
-        const IonMatch& match = collect.matches[i];
+        const IonMatch& match = matches[i];
         RankedCandidate candidate;
         candidate.rank = r + 1;
         candidate.formula = hill_text(collect.alphabet, match.element_counts);
