@@ -98,7 +98,39 @@ FragmentSearch::FragmentSearch(const CandidateIons& ions, int charge_sign, std::
     lighter_.assign(order_.size() + 1, 0.0);
     for (std::size_t k = order_.size(); k-- > 0;)
         lighter_[k] = lighter_[k + 1] + alphabet_[order_[k]].range.max * alphabet_[order_[k]].element.mass;
-    scratch_.resize(order_.size());
+    for (std::size_t e : order_) inverse_mass_.push_back(1.0 / alphabet_[e].element.mass);
+    scratch_.resize(order_.size() + 1);
+    build_tail();
+}
+
+void FragmentSearch::build_tail()
+{
+    // The two lightest elements (C and H in most alphabets) end nearly every branch and
+    // most branches fail there: their pairs that some candidate holds, by mass, answer
+    // "what completes this branch" with one lookup instead of a walk of two levels.
+    tail_start_ = order_.size() - std::min<std::size_t>(order_.size(), 2);
+    if (tail_start_ == order_.size()) return;
+    const std::size_t a = order_[tail_start_];
+    const bool pair = tail_start_ + 1 < order_.size();
+    const std::size_t b = pair ? order_[tail_start_ + 1] : a;
+    const int max_b = pair ? alphabet_[b].range.max : 0;
+    for (int i = 0; i <= alphabet_[a].range.max; ++i) {
+        for (int j = 0; j <= max_b; ++j) {
+            const std::uint64_t *ra = row(a, i), *rb = row(b, j);
+            bool held = false;
+            for (std::size_t w = 0; w < words_ && !held; ++w) held = (ra[w] & rb[w]) != 0;
+            if (!held) break;  // nor by j + 1: the rows nest
+            tail_.push_back({i * alphabet_[a].element.mass + (pair ? j * alphabet_[b].element.mass : 0.0), i, j});
+        }
+    }
+    std::sort(tail_.begin(), tail_.end(), [](const TailPair& x, const TailPair& y) { return x.mass < y.mass; });
+    // The pairs from each bucket's mass on: a lookup reads a word or two, not a search's
+    // dozen scattered ones, and most lookups find nothing.
+    const std::size_t buckets = tail_.empty() ? 1 : static_cast<std::size_t>(tail_.back().mass * TAIL_BUCKETS_PER_U) + 2;
+    tail_bucket_.assign(buckets + 1, static_cast<std::uint32_t>(tail_.size()));
+    for (std::size_t i = tail_.size(); i-- > 0;)
+        tail_bucket_[static_cast<std::size_t>(tail_[i].mass * TAIL_BUCKETS_PER_U)] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = buckets; i-- > 0;) tail_bucket_[i] = std::min(tail_bucket_[i], tail_bucket_[i + 1]);
 }
 
 bool FragmentSearch::peak(const FragmentPeak& peak, FragmentFormulas& into,
@@ -111,48 +143,127 @@ bool FragmentSearch::peak(const FragmentPeak& peak, FragmentFormulas& into,
     const double atoms = peak.mz + charge_sign_ * ELECTRON_MASS;
     lower_ = atoms - peak.tolerance;
     upper_ = atoms + peak.tolerance;
-    if (!order_.empty() && !all_.empty()) level(0, 0.0, all_);
+    if (order_.empty() || all_.empty()) {
+        // Nothing to walk.
+    } else if (tail_start_ == 0) {
+        tail(0.0, all_);
+    } else {
+        const auto [from, to] = counts_from(0, 0.0);
+        level(0, 0.0, all_, from, to);
+    }
     return left_ > 0;
 }
 
-void FragmentSearch::level(std::size_t k, double mass, const CandidateWords& held)
+std::pair<int, int> FragmentSearch::counts_from(std::size_t k, double mass) const
 {
     // Slack for the rounding of the sums; keep() checks the exact window.
     constexpr double SLACK = 1e-9;
+    const double per_atom = inverse_mass_[k];
+    // From the least count the lighter elements can still fill up to the window.
+    const int from = std::max(0, static_cast<int>(std::ceil((lower_ - mass - lighter_[k + 1]) * per_atom - SLACK)));
+    const int to = std::min(alphabet_[order_[k]].range.max, static_cast<int>(std::floor((upper_ - mass) * per_atom + SLACK)));
+    return {from, to};
+}
+
+void FragmentSearch::level(std::size_t k, double mass, const CandidateWords& held, int from, int to)
+{
     const std::size_t e = order_[k];
     const double m = alphabet_[e].element.mass;
-    const bool last = k + 1 == order_.size();
-    // From the least count the lighter elements can still fill up to the window.
-    const int from = std::max(0, static_cast<int>(std::ceil((lower_ - mass - lighter_[k + 1]) / m - SLACK)));
-    const int to = std::min(alphabet_[e].range.max, static_cast<int>(std::floor((upper_ - mass) / m + SLACK)));
+    const bool before_tail = k + 1 == tail_start_;
     const CandidateWords* current = &held;
     CandidateWords& narrowed = scratch_[k];
     for (int n = from; n <= to; ++n) {
         if (left_ == 0) break;
         --left_;
+        // Most branches end here, before their candidates are narrowed: nothing lighter
+        // reaches the window.
+        const double next = mass + n * m;
+        std::pair<int, int> child{0, 0};
+        const bool reaches = before_tail ? tail_reaches(next)
+                                         : (child = counts_from(k + 1, next), child.first <= child.second);
+        if (!reaches) {
+            // No candidate holds n atoms, nor more: the rows nest.
+            if (n > 0 && !holds_any(*current, row(e, n))) break;
+            continue;
+        }
         if (n > 0) {
             // The rows nest: who holds n atoms also holds n - 1.
-            const std::uint64_t* r = row(e, n);
-            if (current == &held) {
-                narrowed.clear();
-                for (const auto& [w, word] : held)
-                    if (const std::uint64_t both = word & r[w]; both != 0) narrowed.emplace_back(w, both);
-            } else {
-                std::size_t out = 0;
-                for (const auto& [w, word] : narrowed)
-                    if (const std::uint64_t both = word & r[w]; both != 0) narrowed[out++] = {w, both};
-                narrowed.resize(out);
-            }
-            if (narrowed.empty()) break;
+            if (!narrow(current, held, row(e, n), narrowed)) break;
             current = &narrowed;
         }
         counts_[e] = n;
-        if (last)
-            keep(*current);
+        if (before_tail)
+            tail(next, *current);
         else
-            level(k + 1, mass + n * m, *current);
+            level(k + 1, next, *current, child.first, child.second);
     }
     counts_[e] = 0;
+}
+
+bool FragmentSearch::holds_any(const CandidateWords& set, const std::uint64_t* r)
+{
+    for (const auto& [w, word] : set)
+        if ((word & r[w]) != 0) return true;
+    return false;
+}
+
+bool FragmentSearch::narrow(const CandidateWords* current, const CandidateWords& held, const std::uint64_t* r,
+                            CandidateWords& narrowed)
+{
+    if (current == &held) {
+        narrowed.clear();
+        for (const auto& [w, word] : held)
+            if (const std::uint64_t both = word & r[w]; both != 0) narrowed.emplace_back(w, both);
+    } else {
+        std::size_t out = 0;
+        for (const auto& [w, word] : narrowed)
+            if (const std::uint64_t both = word & r[w]; both != 0) narrowed[out++] = {w, both};
+        narrowed.resize(out);
+    }
+    return !narrowed.empty();
+}
+
+std::vector<FragmentSearch::TailPair>::const_iterator FragmentSearch::tail_from(double mass) const
+{
+    const double from = lower_ - mass - TAIL_SLACK;
+    if (from <= 0.0) return tail_.begin();
+    const std::size_t bucket = static_cast<std::size_t>(from * TAIL_BUCKETS_PER_U);
+    if (bucket >= tail_bucket_.size()) return tail_.end();
+    auto at = tail_.begin() + tail_bucket_[bucket];
+    while (at != tail_.end() && at->mass < from) ++at;
+    return at;
+}
+
+bool FragmentSearch::tail_reaches(double mass) const
+{
+    const auto at = tail_from(mass);
+    return at != tail_.end() && at->mass <= upper_ - mass + TAIL_SLACK;
+}
+
+void FragmentSearch::tail(double mass, const CandidateWords& held)
+{
+    const std::size_t a = order_[tail_start_];
+    const bool pair = tail_start_ + 1 < order_.size();
+    const std::size_t b = pair ? order_[tail_start_ + 1] : a;
+    CandidateWords& narrowed = scratch_[tail_start_];
+    for (auto at = tail_from(mass); at != tail_.end() && at->mass <= upper_ - mass + TAIL_SLACK; ++at) {
+        if (left_ == 0) return;
+        --left_;
+        const CandidateWords* current = &held;
+        if (at->a > 0) {
+            if (!narrow(current, held, row(a, at->a), narrowed)) continue;
+            current = &narrowed;
+        }
+        if (pair && at->b > 0) {
+            if (!narrow(current, held, row(b, at->b), narrowed)) continue;
+            current = &narrowed;
+        }
+        counts_[a] = at->a;
+        if (pair) counts_[b] = at->b;
+        keep(*current);
+        counts_[a] = 0;
+        counts_[b] = 0;
+    }
 }
 
 void FragmentSearch::keep(const CandidateWords& holders)

@@ -77,7 +77,29 @@ public:
     std::size_t candidate(std::size_t bit) const { return candidate_[bit]; }
 
 private:
-    void level(std::size_t k, double mass, const CandidateWords& held);
+    // The counts of the k-th element of order_ that may still reach the window from mass.
+    std::pair<int, int> counts_from(std::size_t k, double mass) const;
+    void level(std::size_t k, double mass, const CandidateWords& held, int from, int to);
+    // Whether a candidate of set is in row r.
+    static bool holds_any(const CandidateWords& set, const std::uint64_t* r);
+    // The candidates of current (held, or narrowed from it) that also are in row r, into
+    // narrowed; false when none is.
+    static bool narrow(const CandidateWords* current, const CandidateWords& held, const std::uint64_t* r,
+                       CandidateWords& narrowed);
+
+    // The last elements of order_ (at most two) as one table of the count pairs some
+    // candidate holds, by mass.
+    struct TailPair {
+        double mass;
+        int a, b;
+    };
+    // Slack for the rounding of the sums; keep() checks the exact window.
+    static constexpr double TAIL_SLACK = 1e-9;
+    static constexpr double TAIL_BUCKETS_PER_U = 64.0;
+    void build_tail();
+    std::vector<TailPair>::const_iterator tail_from(double mass) const;
+    bool tail_reaches(double mass) const;
+    void tail(double mass, const CandidateWords& held);
     void keep(const CandidateWords& holders);
     const std::uint64_t* row(std::size_t e, int t) const
     {
@@ -92,6 +114,10 @@ private:
     std::vector<std::uint64_t> bits_;     // row (e, t): the candidates holding at least t atoms of e
     std::vector<std::size_t> order_;      // elements some ion holds, heaviest first
     std::vector<double> lighter_;         // the most the elements from k on can add
+    std::vector<double> inverse_mass_;    // 1 / mass of the k-th element of order_
+    std::size_t tail_start_ = 0;          // where in order_ the tail's elements begin
+    std::vector<TailPair> tail_;
+    std::vector<std::uint32_t> tail_bucket_;  // the first pair of each 1/64 u and beyond
     std::vector<CandidateWords> scratch_;  // a set per level
     CandidateWords all_;
     std::vector<int> counts_;
