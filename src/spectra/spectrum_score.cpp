@@ -151,13 +151,19 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
             }
             touched.clear();
         }
+        // A peak that every candidate explains tells them apart no better than none: its
+        // evidence falls with the share of the candidates that explain it, to 0 for all.
+        const double rarity = n > 1 ? std::log(static_cast<double>(n + 1) / static_cast<double>(touched.size())) /
+                                          std::log(static_cast<double>(n + 1))
+                                    : 1.0;
         for (std::size_t c : touched) {
             scores[c].explained.push_back({p, best_formula[c]});
             sums[c].intensity += peak.intensity;
             sums[c].match += weight * best[c];
             // The more sub-formulas of the candidate fit the peak, the less one of them
             // says: one is full evidence, two about 0.58 of it, ten 0.14.
-            sums[c].evidence += weight * best[c] * std::log2(1.0 + 1.0 / static_cast<double>(explanations[c]));
+            sums[c].evidence +=
+                weight * best[c] * rarity * std::log2(1.0 + 1.0 / static_cast<double>(explanations[c]));
             best[c] = -1.0;
             explanations[c] = 0;
         }
