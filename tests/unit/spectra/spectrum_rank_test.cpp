@@ -1,6 +1,7 @@
 // Ranking real MassBank records (data/massbank/, attribution kept in each) by their MS/MS
 // evidence: the true formula first where it should be, annotations that add up, the
-// refusals, the top cut, and a floor on the share ranked first over all the records.
+// refusals, the top cut, the grouping of raw peaks, and a floor on the share ranked first
+// over all the records.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -202,6 +203,36 @@ TEST(SpectrumRank, TopCutAndFound)
             }
         }
     }
+}
+
+// Raw points of one profile peak become one peak at their intensity-weighted mean m/z
+// (their highest point is 3 mu off the fragment's mass, beyond 10 ppm); a lone centroid
+// keeps its m/z to the bit; peaks apart by more than the tolerance stay apart.
+TEST(SpectrumRank, FragmentPeaksGroupRawPoints)
+{
+    struct Case {
+        const char* name;
+        std::vector<MeasuredPeak> peaks;
+        std::vector<double> mz, intensity;  // the groups
+        std::vector<std::size_t> index;     // each group's most intense point
+    } cases[] = {
+        {"profile peak", {{241.0089, 235}, {241.0111, 173}, {241.0133, 214}, {241.0155, 184}},
+         {(241.0089 * 235 + 241.0111 * 173 + 241.0133 * 214 + 241.0155 * 184) / 806}, {806}, {0}},
+        {"lone centroids", {{138.0662, 999}, {110.0713, 120}}, {110.0713, 138.0662}, {120, 999}, {1, 0}},
+        {"neighbours beyond the tolerance", {{300.0, 10}, {300.0031, 30}}, {300.0, 300.0031}, {10, 30}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<detail::FragmentPeak> groups = detail::fragment_peaks(c.peaks, 500.0, 10.0, 2.0);
+        ASSERT_EQ(groups.size(), c.mz.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            EXPECT_DOUBLE_EQ(groups[g].mz, c.mz[g]);
+            EXPECT_EQ(groups[g].intensity, c.intensity[g]);
+            EXPECT_EQ(groups[g].index, c.index[g]);
+            EXPECT_EQ(groups[g].tolerance, detail::fragment_tolerance(groups[g].mz, 10.0, 2.0));
+        }
+    }
+    EXPECT_EQ(detail::fragment_peaks(std::vector<MeasuredPeak>{{138.0662, 999}}, 500.0, 10.0, 2.0).at(0).mz, 138.0662);
 }
 
 // The bounds on the work per spectrum are never silent: a cut candidate list and peaks
