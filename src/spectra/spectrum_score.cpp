@@ -14,11 +14,13 @@ namespace masstools::detail {
 namespace {
 
 // Neutral molecules that molecules commonly lose on collision, small ones and those of
-// the classes MS/MS libraries hold (sugars, phosphate head groups).
+// the classes MS/MS libraries hold (sugars, phosphate head groups), and the halogen atoms
+// that aryl halides lose as radicals.
 constexpr std::string_view COMMON_LOSSES[] = {
     "H2",    "CH3",  "CH4",   "NH3",    "H2O",    "HF",    "C2H2",   "HCN",     "CO",        "C2H4",
     "CH2O",  "NO",   "CH4O",  "H2S",    "HCl",    "C3H6",  "CO2",    "C2H2O",   "CH2O2",     "NO2",
     "SO2",   "C2H4O2", "HBr", "SO3",    "HPO3",   "H3PO4", "HI",     "C3H9N",   "C6H10O5",   "C5H14NO4P",
+    "CHNO",  "Cl",   "Br",    "I",
 };
 
 // Where the alphabet holds the element of an ion element's symbol, -1 where it does not.
