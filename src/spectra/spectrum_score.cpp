@@ -155,9 +155,9 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
         }
         // A peak that every candidate explains tells them apart no better than none: its
         // evidence falls with the share of the candidates that explain it, to 0 for all.
-        const double rarity = n > 1 ? std::log(static_cast<double>(n + 1) / static_cast<double>(touched.size())) /
-                                          std::log(static_cast<double>(n + 1))
-                                    : 1.0;
+        const double candidates = static_cast<double>(n);
+        const double rarity =
+            n > 1 ? std::log(candidates / static_cast<double>(touched.size())) / std::log(candidates) : 1.0;
         for (std::size_t c : touched) {
             scores[c].explained.push_back({p, best_formula[c]});
             sums[c].intensity += peak.intensity;

@@ -235,6 +235,51 @@ TEST(SpectrumRank, FragmentPeaksGroupRawPoints)
     EXPECT_EQ(detail::fragment_peaks(std::vector<MeasuredPeak>{{138.0662, 999}}, 500.0, 10.0, 2.0).at(0).mz, 138.0662);
 }
 
+// A peak that every candidate explains tells them apart no better than none: it adds to
+// no candidate's specificity, while one that a single candidate explains adds to its alone.
+TEST(SpectrumRank, SpecificityOfAPeakFallsWithItsHolders)
+{
+    detail::CandidateIons ions;
+    for (int z : {6, 1, 8}) ions.alphabet.push_back({*make_formula_element(z), {0, 0}});
+    auto mz = [&](std::vector<int> counts) {
+        double mass = -ELECTRON_MASS;
+        for (std::size_t e = 0; e < counts.size(); ++e) mass += counts[e] * ions.alphabet[e].element.mass;
+        return mass;
+    };
+    for (const std::vector<int>& ion : {std::vector<int>{2, 7, 2}, {3, 9, 1}, {3, 5, 1}}) {
+        ions.counts.insert(ions.counts.end(), ion.begin(), ion.end());
+        ions.mz.push_back(mz(ion));
+        ions.error.push_back(0.0);
+        for (std::size_t e = 0; e < ion.size(); ++e)
+            ions.alphabet[e].range.max = std::max(ions.alphabet[e].range.max, ion[e]);
+    }
+    const detail::FragmentPeak everyone{0, mz({1, 3, 0}), 100.0, 0.002};  // CH3+
+    const detail::FragmentPeak first{1, mz({1, 3, 2}), 100.0, 0.002};     // CH3O2+, the first's only
+    struct Case {
+        const char* name;
+        std::vector<detail::FragmentPeak> peaks;
+        bool specific[3];  // whether each candidate's specificity is above 0
+    } cases[] = {
+        {"explained by all", {everyone}, {false, false, false}},
+        {"and one by the first alone", {everyone, first}, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::FragmentFormulas formulas;
+        std::size_t unsearched = 0;
+        const std::vector<detail::CandidateScore> scores =
+            detail::score_candidates(ions, 1, c.peaks, detail::common_losses(ions.alphabet), detail::ScoreWeights{},
+                                     formulas, unsearched);
+        ASSERT_EQ(scores.size(), 3u);
+        EXPECT_EQ(unsearched, 0u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GT(scores[i].parts.msms, 0.0);  // every candidate explains CH3+
+            EXPECT_EQ(scores[i].parts.specificity > 0.0, c.specific[i]);
+        }
+    }
+}
+
 // The bounds on the work per spectrum are never silent: a cut candidate list and peaks
 // whose fragment walk ran out both show in limit, and what they leave is still ranked.
 TEST(SpectrumRank, BoundsSayWhatTheyCut)
