@@ -313,7 +313,7 @@ TEST(SpectrumRank, BoundsSayWhatTheyCut)
 }
 
 // The Orbitrap records (the QTOF lipids have up to 670,000 candidates each and would make
-// this test minutes long): the true formula first for 106 of 120 when this was written.
+// this test minutes long): the true formula first for 107 of 120 when this was written.
 TEST(SpectrumRank, QualityFloorOverTheOrbitrapRecords)
 {
     std::size_t records = 0, first = 0;
@@ -325,7 +325,7 @@ TEST(SpectrumRank, QualityFloorOverTheOrbitrapRecords)
         first += rank_of(ranking, r.formula) == 1;
     }
     EXPECT_EQ(records, 120u);
-    EXPECT_GE(first, 102u);
+    EXPECT_GE(first, 103u);
 }
 
 }  // namespace
