@@ -25,9 +25,7 @@ struct ScoreWeights {
     std::size_t scored = 2000;
     // Branches the walk of one peak's fragment formulas may visit: a peak that needs more
     // (a heavy fragment over a wide alphabet) explains no candidate, and the ranking says so.
-    // Lipids' acyl anions and lyso fragments need millions over the wide alphabet; a heavy
-    // precursor's 40 walks then take seconds, a light one's milliseconds.
-    std::size_t walk = 2000000;
+    std::size_t walk = 200000;
 };
 
 // Common neutral losses over an alphabet, with their masses, ascending; those with an
