@@ -25,20 +25,27 @@ std::vector<FragmentPeak> fragment_peaks(std::span<const MeasuredPeak> peaks, do
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return peaks[a].mz < peaks[b].mz; });
 
     std::vector<FragmentPeak> groups;
+    std::vector<double> moments;  // per group of several peaks: m/z times intensity, summed; else 0
     double last_mz = -1.0;
     for (std::size_t i : order) {
         const MeasuredPeak& peak = peaks[i];
         if (!groups.empty() && peak.mz - last_mz <= fragment_tolerance(peak.mz, ppm, floor_mmu)) {
             FragmentPeak& group = groups.back();
-            if (peak.intensity > peaks[group.index].intensity) {
-                group.index = i;
-                group.mz = peak.mz;
-            }
+            if (moments.back() == 0.0) moments.back() = group.mz * group.intensity;
+            moments.back() += peak.mz * peak.intensity;
+            if (peak.intensity > peaks[group.index].intensity) group.index = i;
             group.intensity += peak.intensity;
         } else {
-            groups.push_back({i, peak.mz, peak.intensity, fragment_tolerance(peak.mz, ppm, floor_mmu)});
+            groups.push_back({i, peak.mz, peak.intensity, 0.0});
+            moments.push_back(0.0);
         }
         last_mz = peak.mz;
+    }
+    // A raw profile peak's highest point strays by more than the tolerance; its
+    // intensity-weighted mean does not.
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (moments[g] != 0.0) groups[g].mz = moments[g] / groups[g].intensity;
+        groups[g].tolerance = fragment_tolerance(groups[g].mz, ppm, floor_mmu);
     }
 
     // A first isotope peak is at most about half its monoisotopic peak below 50 carbons.

@@ -32,8 +32,8 @@ struct FragmentPeak {
 double fragment_tolerance(double mz, double ppm, double floor_mmu);
 
 // The peaks worth explaining, in m/z order: at most the precursor m/z plus its tolerance,
-// neighbours closer than the tolerance taken as one peak (raw spectra split a peak into
-// several), the first isotope peak of a stronger peak left out (it is that fragment, not
+// neighbours closer than the tolerance taken as one peak at their intensity-weighted mean
+// m/z (raw spectra split a peak into several), the first isotope peak of a stronger peak left out (it is that fragment, not
 // another), and the MAX_FRAGMENT_PEAKS most intense kept.
 std::vector<FragmentPeak> fragment_peaks(std::span<const MeasuredPeak> peaks, double precursor_mz, double ppm,
                                          double floor_mmu);

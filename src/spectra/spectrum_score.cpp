@@ -14,11 +14,13 @@ namespace masstools::detail {
 namespace {
 
 // Neutral molecules that molecules commonly lose on collision, small ones and those of
-// the classes MS/MS libraries hold (sugars, phosphate head groups).
+// the classes MS/MS libraries hold (sugars, phosphate head groups), and the halogen atoms
+// that aryl halides lose as radicals.
 constexpr std::string_view COMMON_LOSSES[] = {
     "H2",    "CH3",  "CH4",   "NH3",    "H2O",    "HF",    "C2H2",   "HCN",     "CO",        "C2H4",
     "CH2O",  "NO",   "CH4O",  "H2S",    "HCl",    "C3H6",  "CO2",    "C2H2O",   "CH2O2",     "NO2",
     "SO2",   "C2H4O2", "HBr", "SO3",    "HPO3",   "H3PO4", "HI",     "C3H9N",   "C6H10O5",   "C5H14NO4P",
+    "CHNO",  "Cl",   "Br",    "I",
 };
 
 // Where the alphabet holds the element of an ion element's symbol, -1 where it does not.
@@ -151,13 +153,19 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
             }
             touched.clear();
         }
+        // A peak that every candidate explains tells them apart no better than none: its
+        // evidence falls with the share of the candidates that explain it, to 0 for all.
+        const double candidates = static_cast<double>(n);
+        const double rarity =
+            n > 1 ? std::log(candidates / static_cast<double>(touched.size())) / std::log(candidates) : 1.0;
         for (std::size_t c : touched) {
             scores[c].explained.push_back({p, best_formula[c]});
             sums[c].intensity += peak.intensity;
             sums[c].match += weight * best[c];
             // The more sub-formulas of the candidate fit the peak, the less one of them
             // says: one is full evidence, two about 0.58 of it, ten 0.14.
-            sums[c].evidence += weight * best[c] * std::log2(1.0 + 1.0 / static_cast<double>(explanations[c]));
+            sums[c].evidence +=
+                weight * best[c] * rarity * std::log2(1.0 + 1.0 / static_cast<double>(explanations[c]));
             best[c] = -1.0;
             explanations[c] = 0;
         }

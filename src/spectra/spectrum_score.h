@@ -15,8 +15,8 @@ namespace masstools::detail {
 // The few constants of the score (the man page describes the same).
 struct ScoreWeights {
     double mass_sigma = 0.5;  // the precursor prior's standard deviation, in tolerances
-    double evidence = 8.0;    // weight of the peak evidence against the log prior
-    double relations = 1.0;   // weight of the loss relations per peak
+    double evidence = 0.5;    // weight of the peak evidence against the log prior
+    double relations = 1.0;   // weight of the loss relations per peak: the strongest part
     double radical = 0.5;     // an odd-electron explanation against an even-electron one
     // Candidates scored against the fragments at most, the closest in mass: the walk over
     // their sub-formulas grows with them, and past a few thousand the true formula is

@@ -1,6 +1,7 @@
 // Ranking real MassBank records (data/massbank/, attribution kept in each) by their MS/MS
 // evidence: the true formula first where it should be, annotations that add up, the
-// refusals, the top cut, and a floor on the share ranked first over all the records.
+// refusals, the top cut, the grouping of raw peaks, and a floor on the share ranked first
+// over all the records.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -204,6 +205,81 @@ TEST(SpectrumRank, TopCutAndFound)
     }
 }
 
+// Raw points of one profile peak become one peak at their intensity-weighted mean m/z
+// (their highest point is 3 mu off the fragment's mass, beyond 10 ppm); a lone centroid
+// keeps its m/z to the bit; peaks apart by more than the tolerance stay apart.
+TEST(SpectrumRank, FragmentPeaksGroupRawPoints)
+{
+    struct Case {
+        const char* name;
+        std::vector<MeasuredPeak> peaks;
+        std::vector<double> mz, intensity;  // the groups
+        std::vector<std::size_t> index;     // each group's most intense point
+    } cases[] = {
+        {"profile peak", {{241.0089, 235}, {241.0111, 173}, {241.0133, 214}, {241.0155, 184}},
+         {(241.0089 * 235 + 241.0111 * 173 + 241.0133 * 214 + 241.0155 * 184) / 806}, {806}, {0}},
+        {"lone centroids", {{138.0662, 999}, {110.0713, 120}}, {110.0713, 138.0662}, {120, 999}, {1, 0}},
+        {"neighbours beyond the tolerance", {{300.0, 10}, {300.0031, 30}}, {300.0, 300.0031}, {10, 30}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<detail::FragmentPeak> groups = detail::fragment_peaks(c.peaks, 500.0, 10.0, 2.0);
+        ASSERT_EQ(groups.size(), c.mz.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            EXPECT_DOUBLE_EQ(groups[g].mz, c.mz[g]);
+            EXPECT_EQ(groups[g].intensity, c.intensity[g]);
+            EXPECT_EQ(groups[g].index, c.index[g]);
+            EXPECT_EQ(groups[g].tolerance, detail::fragment_tolerance(groups[g].mz, 10.0, 2.0));
+        }
+    }
+    EXPECT_EQ(detail::fragment_peaks(std::vector<MeasuredPeak>{{138.0662, 999}}, 500.0, 10.0, 2.0).at(0).mz, 138.0662);
+}
+
+// A peak that every candidate explains tells them apart no better than none: it adds to
+// no candidate's specificity, while one that a single candidate explains adds to its alone.
+TEST(SpectrumRank, SpecificityOfAPeakFallsWithItsHolders)
+{
+    detail::CandidateIons ions;
+    for (int z : {6, 1, 8}) ions.alphabet.push_back({*make_formula_element(z), {0, 0}});
+    auto mz = [&](std::vector<int> counts) {
+        double mass = -ELECTRON_MASS;
+        for (std::size_t e = 0; e < counts.size(); ++e) mass += counts[e] * ions.alphabet[e].element.mass;
+        return mass;
+    };
+    for (const std::vector<int>& ion : {std::vector<int>{2, 7, 2}, {3, 9, 1}, {3, 5, 1}}) {
+        ions.counts.insert(ions.counts.end(), ion.begin(), ion.end());
+        ions.mz.push_back(mz(ion));
+        ions.error.push_back(0.0);
+        for (std::size_t e = 0; e < ion.size(); ++e)
+            ions.alphabet[e].range.max = std::max(ions.alphabet[e].range.max, ion[e]);
+    }
+    const detail::FragmentPeak everyone{0, mz({1, 3, 0}), 100.0, 0.002};  // CH3+
+    const detail::FragmentPeak first{1, mz({1, 3, 2}), 100.0, 0.002};     // CH3O2+, the first's only
+    struct Case {
+        const char* name;
+        std::vector<detail::FragmentPeak> peaks;
+        bool specific[3];  // whether each candidate's specificity is above 0
+    } cases[] = {
+        {"explained by all", {everyone}, {false, false, false}},
+        {"and one by the first alone", {everyone, first}, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::FragmentFormulas formulas;
+        std::size_t unsearched = 0;
+        const std::vector<detail::CandidateScore> scores =
+            detail::score_candidates(ions, 1, c.peaks, detail::common_losses(ions.alphabet), detail::ScoreWeights{},
+                                     formulas, unsearched);
+        ASSERT_EQ(scores.size(), 3u);
+        EXPECT_EQ(unsearched, 0u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GT(scores[i].parts.msms, 0.0);  // every candidate explains CH3+
+            EXPECT_EQ(scores[i].parts.specificity > 0.0, c.specific[i]);
+        }
+    }
+}
+
 // The bounds on the work per spectrum are never silent: a cut candidate list and peaks
 // whose fragment walk ran out both show in limit, and what they leave is still ranked.
 TEST(SpectrumRank, BoundsSayWhatTheyCut)
@@ -237,7 +313,7 @@ TEST(SpectrumRank, BoundsSayWhatTheyCut)
 }
 
 // The Orbitrap records (the QTOF lipids have up to 670,000 candidates each and would make
-// this test minutes long): the true formula first for 86 of 120 when this was written.
+// this test minutes long): the true formula first for 107 of 120 when this was written.
 TEST(SpectrumRank, QualityFloorOverTheOrbitrapRecords)
 {
     std::size_t records = 0, first = 0;
@@ -249,7 +325,7 @@ TEST(SpectrumRank, QualityFloorOverTheOrbitrapRecords)
         first += rank_of(ranking, r.formula) == 1;
     }
     EXPECT_EQ(records, 120u);
-    EXPECT_GE(first, 82u);
+    EXPECT_GE(first, 103u);
 }
 
 }  // namespace
