@@ -312,6 +312,31 @@ TEST(SpectrumRank, BoundsSayWhatTheyCut)
     }
 }
 
+// The run streams its candidates and the ranking keeps only the closest in mass, cutting
+// its list as it grows: what it keeps and in which order must be what ordering the whole
+// list by mass error gives, ties in the order the search found them.
+TEST(SpectrumRank, KeepingTheClosestMatchesOrderingThemAll)
+{
+    Record r = named("MSBNK-CASMI_2016-SM876951");  // some ten thousand candidates
+    detail::ScoreWeights weights;
+    weights.scored = 3;
+    r.settings.top = 0;
+    const SpectrumRanking all = detail::rank_spectrum(r.spectrum, r.settings, weights);
+    ASSERT_GT(all.found, 1000u);
+    ASSERT_EQ(all.candidates.size(), all.found);
+    for (std::size_t top : {std::size_t{1}, std::size_t{12}, std::size_t{700}}) {
+        SCOPED_TRACE(top);
+        r.settings.top = top;
+        const SpectrumRanking kept = detail::rank_spectrum(r.spectrum, r.settings, weights);
+        EXPECT_EQ(kept.found, all.found);
+        ASSERT_EQ(kept.candidates.size(), top);
+        for (std::size_t i = 0; i < top; ++i) {
+            EXPECT_EQ(kept.candidates[i].formula, all.candidates[i].formula) << "rank " << i + 1;
+            EXPECT_EQ(kept.candidates[i].error_ppm, all.candidates[i].error_ppm) << "rank " << i + 1;
+        }
+    }
+}
+
 // The Orbitrap records (the QTOF lipids have up to 670,000 candidates each and would make
 // this test minutes long): the true formula first for 107 of 120 when this was written.
 TEST(SpectrumRank, QualityFloorOverTheOrbitrapRecords)
