@@ -21,9 +21,7 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-RECORDS = os.path.join(ROOT, "tests/unit/spectra/data/massbank")
-STEP = 0.0013
+from spectra_scale import RECORDS, write_mgf
 
 
 def run(command, output=subprocess.DEVNULL):
@@ -34,16 +32,6 @@ def run(command, output=subprocess.DEVNULL):
     if status not in (0, 256):
         sys.exit(f"{command[0]} ended with status {status}")
     return time.monotonic() - start, usage.ru_utime + usage.ru_stime
-
-
-def write_mgf(path, spectrum, copies):
-    with open(path, "w", encoding="utf-8") as f:
-        for k in range(copies):
-            shift = STEP * k
-            f.write(f"BEGIN IONS\nTITLE={k + 1}\nPEPMASS={spectrum.precursor_mz + shift:.6f}\n"
-                    f"ION={spectrum.ion_type}\n")
-            f.write("".join(f"{mz + shift:.6f} {intensity:g}\n" for mz, intensity in spectrum.peaks))
-            f.write("END IONS\n")
 
 
 def figures(values):
@@ -69,7 +57,8 @@ def main():
         for s in spectra:
             if s.precursor_mz > 600:
                 continue
-            write_mgf(mgf, s, repeat)
+            # One record repeated: each copy shifted by another step.
+            write_mgf(mgf, repeat, [(os.path.basename(s.source), s.ion_type, s.precursor_mz, s.peaks)])
             shared.append(run([emfind, f"--spectra={mgf}", "--format=tsv", "-j", "1"])[1] / repeat)
             single.append(run([emfind, f"--spectra={s.source}", "--format=tsv", "-j", "1"])[1])
     print(f"{len(shared)} records up to 600 u, CPU per spectrum, -j 1:")
