@@ -52,6 +52,9 @@ struct ScoreParts {
     double explained_intensity = 0.0;  // share of fragment intensity explained, [0, 1]
     double relations = 0.0;    // sub-formula relations among the explained fragments and the precursor
     double specificity = 0.0;  // explained peaks weighted by how unlikely a chance explanation is, [0, 1]
+    // Elements other than C, H, N and O that the candidate holds and no fragment explaining
+    // one of its peaks holds: each costs the score what the spectrum does not show.
+    double unshown_elements = 0.0;
 };
 
 struct RankedCandidate {
@@ -79,6 +82,7 @@ inline constexpr ScorePartColumn SCORE_PART_COLUMNS[] = {
     {"explained_intensity", &ScoreParts::explained_intensity},
     {"relations", &ScoreParts::relations},
     {"specificity", &ScoreParts::specificity},
+    {"unshown_elements", &ScoreParts::unshown_elements},
 };
 
 enum class RankError {

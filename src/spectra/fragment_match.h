@@ -44,8 +44,13 @@ struct CandidateIons {
     std::vector<int> counts;    // alphabet.size() per candidate
     std::vector<double> mz;     // each ion's m/z
     std::vector<double> error;  // each precursor's mass error, in tolerances
+    std::vector<int> neutral;   // each candidate's neutral M, alphabet.size() per candidate
     std::size_t size() const { return mz.size(); }
     std::span<const int> of(std::size_t i) const { return {counts.data() + i * alphabet.size(), alphabet.size()}; }
+    std::span<const int> neutral_of(std::size_t i) const
+    {
+        return {neutral.data() + i * alphabet.size(), alphabet.size()};
+    }
 };
 
 // Formulas found near the peaks, with their ions' m/z and twice their RDB.

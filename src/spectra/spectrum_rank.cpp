@@ -18,17 +18,31 @@
 namespace masstools {
 namespace {
 
-// The candidates closest in mass: the `keep` smallest mass errors (all when keep is 0),
-// ties in the order the run found them, as a stable sort of every candidate would give;
-// the rest only counted. A large precursor has hundreds of thousands of candidates, and
+// A precursor's mass error in its tolerances.
+double error_in_tolerances(const IonMatch& match, const Tolerance& precursor)
+{
+    return (precursor.unit == ToleranceUnit::ppm ? match.error_ppm : match.error_mmu) /
+           std::max(precursor.value, 1e-9);
+}
+
+// The candidates of best prior: the `keep` lowest prior costs (all when keep is 0), ties
+// in the order the run found them, as a stable sort of every candidate would give; the
+// rest only counted. A large precursor has hundreds of thousands of candidates, and
 // holding them all would cost more than searching them.
-class Closest final : public IonRunSink {
+class BestPrior final : public IonRunSink {
 public:
-    explicit Closest(std::size_t keep) : keep_(keep) {}
+    BestPrior(std::size_t keep, const Tolerance& precursor, const detail::ScoreWeights& weights)
+        : keep_(keep), precursor_(precursor), weights_(weights)
+    {
+    }
     void begin_elements(double, const Alphabet& searched) override { alphabet = searched; }
     void candidate(const IonMatch& match) override
     {
-        const Key key{order_key(CandidateOrder::error, match), found++};
+        double cost = detail::prior_cost(error_in_tolerances(match, precursor_), alphabet, match.element_counts,
+                                         weights_);
+        // NaN sorts last, so that the key is a strict weak order.
+        if (std::isnan(cost)) cost = HUGE_VAL;
+        const Key key{cost, found++};
         // Past a cut every later candidate comes after those of equal error.
         if (cut_ && !(key.error < worst_)) return;
         held_.emplace_back(key, match);
@@ -69,6 +83,8 @@ private:
         cut_ = true;
     }
     std::size_t keep_;
+    Tolerance precursor_;
+    detail::ScoreWeights weights_;
     std::vector<std::pair<Key, IonMatch>> held_;
     bool cut_ = false;
     double worst_ = 0.0;
@@ -103,12 +119,11 @@ detail::CandidateIons candidate_ions(const Alphabet& searched, std::span<const I
     detail::CandidateIons ions;
     ions.alphabet = searched;
     for (AlphabetEntry& entry : ions.alphabet) entry.range = {0, 0};
-    const double tolerance = std::max(precursor.value, 1e-9);
     std::vector<AlphabetAtoms> atoms;
     atoms.reserve(matches.size());
     for (const IonMatch& match : matches) {
         ions.mz.push_back(match.mz);
-        ions.error.push_back((precursor.unit == ToleranceUnit::ppm ? match.error_ppm : match.error_mmu) / tolerance);
+        ions.error.push_back(error_in_tolerances(match, precursor));
         // The run only lists candidates whose ion can be formed.
         atoms.push_back(*ion_atoms(searched, match.element_counts, *match.ion));
         for (const AlphabetEntry& entry : atoms.back().elements) {
@@ -119,7 +134,11 @@ detail::CandidateIons candidate_ions(const Alphabet& searched, std::span<const I
     }
     const std::size_t width = ions.alphabet.size();
     ions.counts.assign(matches.size() * width, 0);
+    ions.neutral.assign(matches.size() * width, 0);
     for (std::size_t i = 0; i < atoms.size(); ++i) {
+        // The searched elements open the ions' alphabet, in their order.
+        std::copy(matches[i].element_counts.begin(), matches[i].element_counts.end(),
+                  ions.neutral.begin() + static_cast<std::ptrdiff_t>(i * width));
         for (std::size_t k = 0; k < atoms[i].elements.size(); ++k) {
             std::size_t j = 0;
             while (!same_element(ions.alphabet[j].element, atoms[i].elements[k].element)) ++j;
@@ -169,9 +188,9 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         return ranking;
     }
     run.force = settings.force;
-    // Streamed: only the closest candidates are ever scored or listed.
+    // Streamed: only the candidates of best prior are ever scored or listed.
     run.order = CandidateOrder::search;
-    Closest collect(settings.top == 0 ? 0 : std::max(settings.top, weights.scored));
+    BestPrior collect(settings.top == 0 ? 0 : std::max(settings.top, weights.scored), settings.precursor, weights);
     IonRunResult result = run_ion_search(run, spectrum.precursor_mz, collect);
     if (result.error.refused()) {
         ranking.error = result.error.search == SearchError::too_large ? RankError::too_large : RankError::search;
@@ -182,13 +201,14 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
     const std::vector<IonMatch> matches = collect.take();
     if (matches.empty()) return ranking;
 
-    // The run lists candidates by their mass error: past the cap, the rest follow unscored,
-    // so that a large precursor answers in well under a second.
+    // The candidates come by their prior: past the cap, the rest follow unscored, so that a
+    // large precursor answers in seconds.
     const std::size_t scored = std::min(matches.size(), weights.scored);
     if (scored < collect.found)
-        ranking.limit = "the fragments scored the " + std::to_string(scored) + " candidates closest in mass of " +
+        ranking.limit = "the fragments scored the " + std::to_string(scored) + " candidates of best prior of " +
                         std::to_string(collect.found) +
-                        " (a bound on the time per spectrum); the others follow by their mass error";
+                        " (a bound on the time per spectrum); the others follow by their prior (mass error and "
+                        "elements other than C, H, N and O)";
     const CandidateIons ions = candidate_ions(
         collect.alphabet, std::span(matches).first(scored), settings.precursor);
     const int charge_sign = matches.front().ion->charge < 0 ? -1 : 1;
@@ -204,15 +224,18 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
     for (std::size_t i = scored; i < matches.size(); ++i) {
         CandidateScore unscored;
         const IonMatch& match = matches[i];
-        const double z = (settings.precursor.unit == ToleranceUnit::ppm ? match.error_ppm : match.error_mmu) /
-                         std::max(settings.precursor.value, 1e-9) / weights.mass_sigma;
+        const double z = error_in_tolerances(match, settings.precursor) / weights.mass_sigma;
         unscored.parts.mass = std::exp(-0.5 * z * z);
+        // No fragment was matched to it: none shows its elements.
+        for (std::size_t k = 0; k < match.element_counts.size(); ++k)
+            unscored.parts.unshown_elements +=
+                match.element_counts[k] > 0 && detail::uncommon_element(collect.alphabet[k].element);
         unscored.score = -std::numeric_limits<double>::infinity();
         scores.push_back(std::move(unscored));
     }
     std::vector<std::size_t> order(scores.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    // Candidates come in by their mass error: ties keep that order.
+    // Candidates come in by their prior: ties keep that order.
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return scores[a].score > scores[b].score; });
     const std::size_t kept = settings.top == 0 ? order.size() : std::min(settings.top, order.size());

@@ -41,6 +41,21 @@ double match_value(double error, double tolerance)
 
 }  // namespace
 
+bool uncommon_element(const FormulaElement& element)
+{
+    const int z = element.atomic_number;
+    return z != 1 && z != 6 && z != 7 && z != 8;
+}
+
+double prior_cost(double error, const Alphabet& alphabet, std::span<const int> counts, const ScoreWeights& weights)
+{
+    const double z = error / weights.mass_sigma;
+    double cost = 0.5 * z * z;
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        if (counts[k] > 0 && uncommon_element(alphabet[k].element)) cost += weights.element;
+    return cost;
+}
+
 LossTable common_losses(const Alphabet& alphabet)
 {
     struct Loss {
@@ -119,6 +134,13 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
     // Per candidate, for the peak at hand: its best explanation and how many it has.
     std::vector<double> best(n, -1.0), best_error(n, 0.0);
     std::vector<std::size_t> best_formula(n, 0), explanations(n, 0), touched;
+    // The uncommon elements (alphabet positions below 64) that every sub-formula of a
+    // candidate fitting the peak holds, and those some peak so demanded.
+    const std::size_t width = ions.alphabet.size();
+    std::uint64_t uncommon = 0;
+    for (std::size_t k = 0; k < std::min<std::size_t>(width, 64); ++k)
+        if (uncommon_element(ions.alphabet[k].element)) uncommon |= std::uint64_t{1} << k;
+    std::vector<std::uint64_t> demanded(n, 0), shown(n, 0);
 
     double weight_sum = 0.0, intensity_sum = 0.0;
     for (std::size_t p = 0; p < peaks.size(); ++p) {
@@ -131,11 +153,22 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
             double value = match_value(error, peak.tolerance);
             // An even twice-RDB is an odd-electron ion: possible, less likely.
             if (formulas.twice_rdb[f] % 2 == 0) value *= weights.radical;
+            std::uint64_t holds = 0;
+            const std::span<const int> fragment = formulas.formula(f);
+            for (std::uint64_t bits = uncommon; bits != 0; bits &= bits - 1) {
+                const int k = std::countr_zero(bits);
+                if (fragment[static_cast<std::size_t>(k)] > 0) holds |= std::uint64_t{1} << k;
+            }
             for (const auto& [w, held] : holders) {
                 for (std::uint64_t word = held; word != 0; word &= word - 1) {
                     const std::size_t c =
                         search.candidate(std::size_t{w} * 64 + static_cast<std::size_t>(std::countr_zero(word)));
-                    if (explanations[c]++ == 0) touched.push_back(c);
+                    if (explanations[c]++ == 0) {
+                        touched.push_back(c);
+                        demanded[c] = holds;
+                    } else {
+                        demanded[c] &= holds;
+                    }
                     if (value > best[c] || (value == best[c] && error < best_error[c])) {
                         best[c] = value;
                         best_error[c] = error;
@@ -160,6 +193,7 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
             n > 1 ? std::log(candidates / static_cast<double>(touched.size())) / std::log(candidates) : 1.0;
         for (std::size_t c : touched) {
             scores[c].explained.push_back({p, best_formula[c]});
+            shown[c] |= demanded[c];
             sums[c].intensity += peak.intensity;
             sums[c].match += weight * best[c];
             // The more sub-formulas of the candidate fit the peak, the less one of them
@@ -204,6 +238,11 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
                 ++relations;
         }
         ScoreParts& parts = result.parts;
+        const std::span<const int> neutral = ions.neutral_of(c);
+        std::size_t unshown = 0;
+        for (std::uint64_t bits = uncommon & ~shown[c]; bits != 0; bits &= bits - 1)
+            unshown += neutral[static_cast<std::size_t>(std::countr_zero(bits))] > 0;
+        parts.unshown_elements = static_cast<double>(unshown);
         const double z = ions.error[c] / weights.mass_sigma;
         parts.mass = std::exp(-0.5 * z * z);
         if (weight_sum > 0.0) {
@@ -212,7 +251,8 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
             parts.explained_intensity = sums[c].intensity / intensity_sum;
             parts.relations = static_cast<double>(relations) / static_cast<double>(peaks.size());
         }
-        result.score = -0.5 * z * z + weights.evidence * parts.specificity + weights.relations * parts.relations;
+        result.score = -0.5 * z * z - weights.element * parts.unshown_elements + weights.evidence * parts.specificity +
+                       weights.relations * parts.relations;
     }
     return scores;
 }

@@ -18,10 +18,13 @@ struct ScoreWeights {
     double evidence = 0.5;    // weight of the peak evidence against the log prior
     double relations = 1.0;   // weight of the loss relations per peak: the strongest part
     double radical = 0.5;     // an odd-electron explanation against an even-electron one
-    // Candidates scored against the fragments at most, the closest in mass: the walk over
-    // their sub-formulas grows with them, and past a few thousand the true formula is
-    // rarely among the rest at the tolerances used (its mass error would be far out in
-    // the prior's tail).
+    // The prior's cost of an element other than C, H, N and O that no explained fragment
+    // holds: at the wide alphabets used, most candidates of a large precursor hold several
+    // such elements by chance, while the compound's own show in its fragments.
+    double element = 1.0;
+    // Candidates scored against the fragments at most, those of best prior (mass error and
+    // elements, as if no fragment showed them): the walk over their sub-formulas grows with
+    // them, and past a few thousand the true formula is rarely among the rest.
     std::size_t scored = 2000;
     // Branches the walk of one peak's fragment formulas may visit: a peak that needs more
     // (a heavy fragment over a wide alphabet) explains no candidate, and the ranking says so.
@@ -37,6 +40,13 @@ struct LossTable {
     std::span<const int> loss(std::size_t i) const { return {counts.data() + i * width, width}; }
 };
 LossTable common_losses(const Alphabet& alphabet);
+
+// Whether an element's presence costs the prior: all but C, H, N and O (and their labels).
+bool uncommon_element(const FormulaElement& element);
+
+// The prior's cost of a candidate before its fragments are seen: its mass error in
+// tolerances and each uncommon element it holds (counts over alphabet).
+double prior_cost(double error, const Alphabet& alphabet, std::span<const int> counts, const ScoreWeights& weights);
 
 struct ExplainedPeak {
     std::size_t peak = 0;     // into the fragment peaks

@@ -248,6 +248,7 @@ TEST(SpectrumRank, SpecificityOfAPeakFallsWithItsHolders)
     };
     for (const std::vector<int>& ion : {std::vector<int>{2, 7, 2}, {3, 9, 1}, {3, 5, 1}}) {
         ions.counts.insert(ions.counts.end(), ion.begin(), ion.end());
+        ions.neutral.insert(ions.neutral.end(), ion.begin(), ion.end());
         ions.mz.push_back(mz(ion));
         ions.error.push_back(0.0);
         for (std::size_t e = 0; e < ion.size(); ++e)
@@ -280,6 +281,56 @@ TEST(SpectrumRank, SpecificityOfAPeakFallsWithItsHolders)
     }
 }
 
+// An element beyond C, H, N and O costs a candidate unless a peak demands it: one that only
+// sub-formulas holding the element explain. A fragment that some sub-formula without it
+// explains as well shows nothing.
+TEST(SpectrumRank, UncommonElementsCostUntilAPeakDemandsThem)
+{
+    detail::CandidateIons ions;
+    for (int z : {6, 1, 8, 16}) ions.alphabet.push_back({*make_formula_element(z), {0, 0}});
+    auto mz = [&](std::vector<int> counts) {
+        double mass = -ELECTRON_MASS;
+        for (std::size_t e = 0; e < counts.size(); ++e) mass += counts[e] * ions.alphabet[e].element.mass;
+        return mass;
+    };
+    for (const std::vector<int>& ion : {std::vector<int>{2, 7, 2, 1}, {3, 9, 1, 0}}) {
+        ions.counts.insert(ions.counts.end(), ion.begin(), ion.end());
+        ions.neutral.insert(ions.neutral.end(), ion.begin(), ion.end());
+        ions.mz.push_back(mz(ion));
+        ions.error.push_back(0.0);
+        for (std::size_t e = 0; e < ion.size(); ++e)
+            ions.alphabet[e].range.max = std::max(ions.alphabet[e].range.max, ion[e]);
+    }
+    const detail::FragmentPeak methyl{0, mz({1, 3, 0, 0}), 100.0, 0.002};         // both explain it
+    const detail::FragmentPeak sulfur{1, mz({1, 3, 0, 1}), 100.0, 0.002};         // CH3S+ alone
+    const double between = 0.5 * (mz({1, 3, 0, 1}) + mz({1, 3, 2, 0}));          // CH3S+ or CH3O2+
+    const detail::FragmentPeak either{1, between, 100.0, 0.02};
+    struct Case {
+        const char* name;
+        std::vector<detail::FragmentPeak> peaks;
+        double unshown[2];
+    } cases[] = {
+        {"no fragment holds S", {methyl}, {1.0, 0.0}},
+        {"a peak only CH3S+ explains", {methyl, sulfur}, {0.0, 0.0}},
+        {"a peak CH3O2+ explains as well", {methyl, either}, {1.0, 0.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::FragmentFormulas formulas;
+        std::size_t unsearched = 0;
+        const detail::ScoreWeights weights;
+        const std::vector<detail::CandidateScore> scores = detail::score_candidates(
+            ions, 1, c.peaks, detail::common_losses(ions.alphabet), weights, formulas, unsearched);
+        ASSERT_EQ(scores.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(scores[i].parts.unshown_elements, c.unshown[i]) << "candidate " << i;
+            const double evidence = weights.evidence * scores[i].parts.specificity +
+                                    weights.relations * scores[i].parts.relations;
+            EXPECT_DOUBLE_EQ(scores[i].score, evidence - weights.element * c.unshown[i]) << "candidate " << i;
+        }
+    }
+}
+
 // The bounds on the work per spectrum are never silent: a cut candidate list and peaks
 // whose fragment walk ran out both show in limit, and what they leave is still ranked.
 TEST(SpectrumRank, BoundsSayWhatTheyCut)
@@ -292,7 +343,7 @@ TEST(SpectrumRank, BoundsSayWhatTheyCut)
         bool explained;     // whether the first candidate explains any peak
     } cases[] = {
         {"no bound reached", usual.scored, usual.walk, "", true},
-        {"candidates cut", 3, usual.walk, "the fragments scored the 3 candidates closest in mass of ", true},
+        {"candidates cut", 3, usual.walk, "the fragments scored the 3 candidates of best prior of ", true},
         {"every walk cut", usual.scored, 1, " peaks had too many fragment formulas to walk", false},
     };
     const Record r = named("MSBNK-CASMI_2016-SM832751");
@@ -312,10 +363,10 @@ TEST(SpectrumRank, BoundsSayWhatTheyCut)
     }
 }
 
-// The run streams its candidates and the ranking keeps only the closest in mass, cutting
+// The run streams its candidates and the ranking keeps only those of best prior, cutting
 // its list as it grows: what it keeps and in which order must be what ordering the whole
-// list by mass error gives, ties in the order the search found them.
-TEST(SpectrumRank, KeepingTheClosestMatchesOrderingThemAll)
+// list by prior gives, ties in the order the search found them.
+TEST(SpectrumRank, KeepingTheBestPriorMatchesOrderingThemAll)
 {
     Record r = named("MSBNK-CASMI_2016-SM876951");  // some ten thousand candidates
     detail::ScoreWeights weights;
