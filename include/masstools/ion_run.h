@@ -3,6 +3,7 @@
 // sink; and, for one formula, what such a run makes of it ion type by ion type.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -116,6 +117,10 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
 // search together, with the candidates the run holds when its sink lists them. Empty for
 // an m/z the run refuses.
 SearchEstimate estimate_ion_run(const IonRunSettings& settings, double measured_mz, bool listing);
+
+// The alphabet a run of its own elements searches for measured_mz, each element's range
+// resolved; nullopt for a run of the rows or an m/z the run refuses.
+std::optional<Alphabet> run_alphabet(const IonRunSettings& settings, double measured_mz);
 
 // One ion type's part of an explanation.
 struct IonExplanation {

@@ -334,7 +334,10 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
     return result;
 }
 
-SearchEstimate estimate_ion_run(const IonRunSettings& settings, double measured_mz, bool listing)
+namespace {
+
+// Every ion type's search, planned; nullopt where the run would refuse the m/z.
+std::optional<std::vector<IonSearch>> plan_run(const IonRunSettings& settings, double measured_mz)
 {
     SearchRequest base;
     base.ranges = settings.ranges;
@@ -342,10 +345,26 @@ SearchEstimate estimate_ion_run(const IonRunSettings& settings, double measured_
     for (const IonType& ion : settings.ions) {
         const IonSearchPlan plan = plan_ion_search(base, ion, measured_mz, settings.tolerance);
         if (plan.error != WindowError::none || check_request(plan.search.neutral) != SearchError::none)
-            return SearchEstimate{};
+            return std::nullopt;
         plans.push_back(plan.search);
     }
-    return size_of_run(settings, plans, listing);
+    return plans;
+}
+
+}  // namespace
+
+SearchEstimate estimate_ion_run(const IonRunSettings& settings, double measured_mz, bool listing)
+{
+    const std::optional<std::vector<IonSearch>> plans = plan_run(settings, measured_mz);
+    return plans ? size_of_run(settings, *plans, listing) : SearchEstimate{};
+}
+
+std::optional<Alphabet> run_alphabet(const IonRunSettings& settings, double measured_mz)
+{
+    if (settings.elements.empty())
+        return std::nullopt;
+    const std::optional<std::vector<IonSearch>> plans = plan_run(settings, measured_mz);
+    return plans ? std::optional<Alphabet>(detail::elements_alphabet(settings, *plans)) : std::nullopt;
 }
 
 std::string_view order_name(CandidateOrder order)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +49,17 @@ public:
         held_.emplace_back(key, match);
         if (keep_ != 0 && held_.size() >= 2 * keep_) cut(keep_);
     }
-    // The kept candidates, closest first.
+    // Whether `keep` of the candidates held cost less than `cost`: then none costing as much
+    // or more would be kept.
+    bool full_below(double cost) const
+    {
+        if (keep_ == 0) return false;
+        std::size_t below = 0;
+        for (const auto& [key, match] : held_) below += key.error < cost;
+        return below >= keep_;
+    }
+    std::size_t keep() const { return keep_; }
+    // The kept candidates, best prior first.
     std::vector<IonMatch> take()
     {
         if (keep_ != 0 && held_.size() > keep_) cut(keep_);
@@ -89,6 +100,107 @@ private:
     bool cut_ = false;
     double worst_ = 0.0;
 };
+
+// Hands on the candidates with at least `level` elements other than C, H, N and O: the rest
+// of a search by levels, in one search.
+class FromLevel final : public IonRunSink {
+public:
+    FromLevel(BestPrior& inner, const Alphabet& alphabet, std::size_t level) : inner_(inner), level_(level)
+    {
+        for (const AlphabetEntry& entry : alphabet) uncommon_.push_back(detail::uncommon_element(entry.element));
+    }
+    void begin_elements(double measured_mz, const Alphabet& searched) override
+    {
+        inner_.begin_elements(measured_mz, searched);
+    }
+    void candidate(const IonMatch& match) override
+    {
+        std::size_t held = 0;
+        for (std::size_t k = 0; k < uncommon_.size(); ++k) held += uncommon_[k] && match.element_counts[k] > 0;
+        if (held >= level_) inner_.candidate(match);
+    }
+
+private:
+    BestPrior& inner_;
+    std::size_t level_;
+    std::vector<char> uncommon_;
+};
+
+// Past the levels of none and of one such element (1 + n searches), a search by levels that
+// has found fewer than an eighth of the candidates it keeps, and has more than this many
+// searches left, searches the rest at once: a precursor whose compositions the rules mostly
+// refuse would never close a level and be searched once for each of the 2^n subsets.
+constexpr std::size_t MOST_SEARCHES_LEFT = 8;
+
+struct LevelsResult {
+    IonRunResult run;
+    // The level (elements other than C, H, N and O) from which nothing was searched, as
+    // no candidate of it could be kept; 0 when every level was.
+    std::size_t unsearched_from = 0;
+};
+
+// The run as searches that part its candidates by which elements other than C, H, N and O
+// they hold: level k is every subset of k such elements, one search each, those elements
+// at least 1 and the others 0. A candidate of level k costs its prior at least k element
+// costs, so once the candidates kept all cost less, later levels cannot enter and are left
+// unsearched; a large precursor's millions of candidates are mostly of the levels past
+// that. The run's element ranges are changed in place: the candidates point at its ion
+// types.
+LevelsResult search_by_levels(IonRunSettings& run, const Alphabet& alphabet, double precursor_mz,
+                              const detail::ScoreWeights& weights, BestPrior& collect)
+{
+    LevelsResult result;
+    std::vector<std::size_t> uncommon, required;
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        if (!detail::uncommon_element(alphabet[i].element) || alphabet[i].range.max <= 0) continue;
+        uncommon.push_back(i);
+        if (alphabet[i].range.min > 0) required.push_back(i);
+    }
+    for (std::size_t i = 0; i < alphabet.size(); ++i) run.elements[i].range = alphabet[i].range;
+    // Subsets of k of n: the searches of level k.
+    auto subsets = [](std::size_t n, std::size_t k) {
+        double c = 1.0;
+        for (std::size_t i = 1; i <= k; ++i) c = c * static_cast<double>(n - k + i) / static_cast<double>(i);
+        return c;
+    };
+    for (std::size_t level = required.size(); level <= uncommon.size(); ++level) {
+        if (collect.full_below(weights.element * static_cast<double>(level))) {
+            result.unsearched_from = level;
+            break;
+        }
+        double left = 0.0;
+        for (std::size_t k = level; k <= uncommon.size(); ++k) left += subsets(uncommon.size(), k);
+        if (level >= 2 && collect.found < collect.keep() / 8 && left > static_cast<double>(MOST_SEARCHES_LEFT)) {
+            for (std::size_t i = 0; i < alphabet.size(); ++i) run.elements[i].range = alphabet[i].range;
+            FromLevel rest(collect, alphabet, level);
+            const IonRunResult r = run_ion_search(run, precursor_mz, rest);
+            if (r.error.refused()) result.run = r;
+            return result;
+        }
+        // Each subset of `level` of the uncommon elements, as a mask over them, in order.
+        std::vector<char> chosen(uncommon.size(), 0);
+        std::fill(chosen.end() - static_cast<std::ptrdiff_t>(level), chosen.end(), 1);
+        do {
+            bool holds_required = true;
+            for (std::size_t j = 0; j < uncommon.size(); ++j) {
+                const std::size_t i = uncommon[j];
+                const bool in = chosen[j] != 0;
+                if (!in && alphabet[i].range.min > 0) holds_required = false;
+                run.elements[i].range = in ? ElementRange{std::max(1, alphabet[i].range.min), alphabet[i].range.max}
+                                            : ElementRange{0, 0};
+            }
+            if (!holds_required) continue;
+            const IonRunResult r = run_ion_search(run, precursor_mz, collect);
+            if (r.error.refused()) {
+                result.run = r;
+                return result;
+            }
+            result.run.summary.found += r.summary.found;
+            result.run.summary.evaluated += r.summary.evaluated;
+        } while (std::next_permutation(chosen.begin(), chosen.end()));
+    }
+    return result;
+}
 
 bool negative_mode(const Spectrum& spectrum)
 {
@@ -190,8 +302,20 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
     run.force = settings.force;
     // Streamed: only the candidates of best prior are ever scored or listed.
     run.order = CandidateOrder::search;
-    BestPrior collect(settings.top == 0 ? 0 : std::max(settings.top, weights.scored), settings.precursor, weights);
-    IonRunResult result = run_ion_search(run, spectrum.precursor_mz, collect);
+    const std::size_t keep = settings.top == 0 ? 0 : std::max(settings.top, weights.scored);
+    BestPrior collect(keep, settings.precursor, weights);
+    // Weighed once here: a run within the limits need not weigh itself again.
+    const SearchEstimate size = estimate_ion_run(run, spectrum.precursor_mz, true);
+    if (size.within_limits()) run.force = true;
+    std::optional<Alphabet> alphabet;
+    if (keep != 0 && !run.elements.empty() && size.candidates > weights.levels_from)
+        alphabet = run_alphabet(run, spectrum.precursor_mz);
+    LevelsResult levels;
+    if (alphabet)
+        levels = search_by_levels(run, *alphabet, spectrum.precursor_mz, weights, collect);
+    else
+        levels.run = run_ion_search(run, spectrum.precursor_mz, collect);
+    const IonRunResult& result = levels.run;
     if (result.error.refused()) {
         ranking.error = result.error.search == SearchError::too_large ? RankError::too_large : RankError::search;
         ranking.message = "precursor m/z cannot be searched";
@@ -209,6 +333,12 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
                         std::to_string(collect.found) +
                         " (a bound on the time per spectrum); the others follow by their prior (mass error and "
                         "elements other than C, H, N and O)";
+    if (levels.unsearched_from > 0) {
+        if (!ranking.limit.empty()) ranking.limit += "; ";
+        ranking.limit += "candidates with " + std::to_string(levels.unsearched_from) +
+                         " or more elements other than C, H, N and O were not searched: none could be among the " +
+                         std::to_string(keep) + " of best prior kept";
+    }
     const CandidateIons ions = candidate_ions(
         collect.alphabet, std::span(matches).first(scored), settings.precursor);
     const int charge_sign = matches.front().ion->charge < 0 ? -1 : 1;

@@ -29,6 +29,10 @@ struct ScoreWeights {
     // Branches the walk of one peak's fragment formulas may visit: a peak that needs more
     // (a heavy fragment over a wide alphabet) explains no candidate, and the ranking says so.
     std::size_t walk = 200000;
+    // A precursor with more compositions than this in its window (before the rules) is
+    // searched by levels of elements other than C, H, N and O, and the levels past the
+    // candidates kept are skipped; below it, one search costs less than a search per level.
+    double levels_from = 100000.0;
 };
 
 // Common neutral losses over an alphabet, with their masses, ascending; those with an

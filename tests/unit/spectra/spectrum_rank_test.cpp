@@ -388,6 +388,50 @@ TEST(SpectrumRank, KeepingTheBestPriorMatchesOrderingThemAll)
     }
 }
 
+// A large precursor is searched by levels of elements other than C, H, N and O, and the
+// levels whose candidates could not be kept are skipped: what is ranked must be what one
+// search of every candidate ranks, and the count may fall short only where the limit says
+// the levels were cut.
+TEST(SpectrumRank, SearchingByLevelsRanksAsOneSearch)
+{
+    struct Case {
+        const char* accession;
+        const char* elements;  // nullptr: the record's usual
+        std::size_t scored;    // ScoreWeights::scored
+        bool cut;              // whether levels are left unsearched
+    } cases[] = {
+        {"MSBNK-RIKEN_IMS-LQA00170", nullptr, 2000, true},
+        // C40H72NO8P with phosphorus required: no level without it, and none closed
+        {"MSBNK-RIKEN_IMS-LQA00170", "C H N O P1-3 S F Cl Br I Si", 2000, false},
+        // C10HF19O2: few candidates of none or one such element, the rest searched at once
+        {"MSBNK-CASMI_2016-SM876951", nullptr, 2000, false},
+        {"MSBNK-CASMI_2016-SM876951", nullptr, 1000000, false},  // every candidate kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.accession) + " scoring " + std::to_string(c.scored));
+        Record r = named(c.accession);
+        if (c.elements) r.settings.elements = parse_element_list(c.elements).elements;
+        detail::ScoreWeights one, levels;
+        one.scored = levels.scored = c.scored;
+        one.levels_from = std::numeric_limits<double>::infinity();
+        levels.levels_from = 0.0;
+        const SpectrumRanking whole = detail::rank_spectrum(r.spectrum, r.settings, one);
+        const SpectrumRanking by_levels = detail::rank_spectrum(r.spectrum, r.settings, levels);
+        ASSERT_EQ(by_levels.error, RankError::none);
+        ASSERT_EQ(by_levels.candidates.size(), whole.candidates.size());
+        for (std::size_t i = 0; i < whole.candidates.size(); ++i) {
+            EXPECT_EQ(by_levels.candidates[i].formula, whole.candidates[i].formula) << "rank " << i + 1;
+            EXPECT_EQ(by_levels.candidates[i].score, whole.candidates[i].score) << "rank " << i + 1;
+        }
+        EXPECT_EQ(by_levels.limit.find("were not searched") != std::string::npos, c.cut) << by_levels.limit;
+        EXPECT_EQ(rank_of(by_levels, r.formula), rank_of(whole, r.formula));
+        if (c.cut)
+            EXPECT_LT(by_levels.found, whole.found);
+        else
+            EXPECT_EQ(by_levels.found, whole.found);
+    }
+}
+
 // The Orbitrap records (the QTOF lipids have up to 670,000 candidates each and would make
 // this test minutes long): the true formula first for 107 of 120 when this was written.
 TEST(SpectrumRank, QualityFloorOverTheOrbitrapRecords)
