@@ -44,8 +44,8 @@ public:
         // NaN sorts last, so that the key is a strict weak order.
         if (std::isnan(cost)) cost = HUGE_VAL;
         const Key key{cost, found++};
-        // Past a cut every later candidate comes after those of equal error.
-        if (cut_ && !(key.error < worst_)) return;
+        // Past a cut every later candidate comes after those of equal cost.
+        if (cut_ && !(key.cost < worst_)) return;
         held_.emplace_back(key, match);
         if (keep_ != 0 && held_.size() >= 2 * keep_) cut(keep_);
     }
@@ -55,7 +55,7 @@ public:
     {
         if (keep_ == 0) return false;
         std::size_t below = 0;
-        for (const auto& [key, match] : held_) below += key.error < cost;
+        for (const auto& [key, match] : held_) below += key.cost < cost;
         return below >= keep_;
     }
     std::size_t keep() const { return keep_; }
@@ -75,11 +75,11 @@ public:
 
 private:
     struct Key {
-        double error;
+        double cost;
         std::size_t arrival;
         bool operator<(const Key& other) const
         {
-            return error < other.error || (error == other.error && arrival < other.arrival);
+            return cost < other.cost || (cost == other.cost && arrival < other.arrival);
         }
     };
     void cut(std::size_t size)
@@ -90,7 +90,7 @@ private:
         held_.erase(nth, held_.end());
         worst_ = std::max_element(held_.begin(), held_.end(), [](const auto& a, const auto& b) {
                      return a.first < b.first;
-                 })->first.error;
+                 })->first.cost;
         cut_ = true;
     }
     std::size_t keep_;

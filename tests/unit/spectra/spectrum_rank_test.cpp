@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -235,25 +236,37 @@ TEST(SpectrumRank, FragmentPeaksGroupRawPoints)
     EXPECT_EQ(detail::fragment_peaks(std::vector<MeasuredPeak>{{138.0662, 999}}, 500.0, 10.0, 2.0).at(0).mz, 138.0662);
 }
 
+// The m/z of a singly charged cation of these counts over alphabet.
+double cation_mz(const Alphabet& alphabet, const std::vector<int>& counts)
+{
+    double mass = -ELECTRON_MASS;
+    for (std::size_t e = 0; e < counts.size(); ++e) mass += counts[e] * alphabet[e].element.mass;
+    return mass;
+}
+
+// Candidate cations over the elements of these atomic numbers, each at no mass error, the
+// candidate's neutral counted as its ion: the small fixtures of the score's tests.
+detail::CandidateIons singly_charged(std::initializer_list<int> elements, const std::vector<std::vector<int>>& ions)
+{
+    detail::CandidateIons candidates;
+    for (int z : elements) candidates.alphabet.push_back({*make_formula_element(z), {0, 0}});
+    for (const std::vector<int>& ion : ions) {
+        candidates.counts.insert(candidates.counts.end(), ion.begin(), ion.end());
+        candidates.neutral.insert(candidates.neutral.end(), ion.begin(), ion.end());
+        candidates.mz.push_back(cation_mz(candidates.alphabet, ion));
+        candidates.error.push_back(0.0);
+        for (std::size_t e = 0; e < ion.size(); ++e)
+            candidates.alphabet[e].range.max = std::max(candidates.alphabet[e].range.max, ion[e]);
+    }
+    return candidates;
+}
+
 // A peak that every candidate explains tells them apart no better than none: it adds to
 // no candidate's specificity, while one that a single candidate explains adds to its alone.
 TEST(SpectrumRank, SpecificityOfAPeakFallsWithItsHolders)
 {
-    detail::CandidateIons ions;
-    for (int z : {6, 1, 8}) ions.alphabet.push_back({*make_formula_element(z), {0, 0}});
-    auto mz = [&](std::vector<int> counts) {
-        double mass = -ELECTRON_MASS;
-        for (std::size_t e = 0; e < counts.size(); ++e) mass += counts[e] * ions.alphabet[e].element.mass;
-        return mass;
-    };
-    for (const std::vector<int>& ion : {std::vector<int>{2, 7, 2}, {3, 9, 1}, {3, 5, 1}}) {
-        ions.counts.insert(ions.counts.end(), ion.begin(), ion.end());
-        ions.neutral.insert(ions.neutral.end(), ion.begin(), ion.end());
-        ions.mz.push_back(mz(ion));
-        ions.error.push_back(0.0);
-        for (std::size_t e = 0; e < ion.size(); ++e)
-            ions.alphabet[e].range.max = std::max(ions.alphabet[e].range.max, ion[e]);
-    }
+    const detail::CandidateIons ions = singly_charged({6, 1, 8}, {{2, 7, 2}, {3, 9, 1}, {3, 5, 1}});
+    auto mz = [&](const std::vector<int>& counts) { return cation_mz(ions.alphabet, counts); };
     const detail::FragmentPeak everyone{0, mz({1, 3, 0}), 100.0, 0.002};  // CH3+
     const detail::FragmentPeak first{1, mz({1, 3, 2}), 100.0, 0.002};     // CH3O2+, the first's only
     struct Case {
@@ -286,21 +299,8 @@ TEST(SpectrumRank, SpecificityOfAPeakFallsWithItsHolders)
 // explains as well shows nothing.
 TEST(SpectrumRank, UncommonElementsCostUntilAPeakDemandsThem)
 {
-    detail::CandidateIons ions;
-    for (int z : {6, 1, 8, 16}) ions.alphabet.push_back({*make_formula_element(z), {0, 0}});
-    auto mz = [&](std::vector<int> counts) {
-        double mass = -ELECTRON_MASS;
-        for (std::size_t e = 0; e < counts.size(); ++e) mass += counts[e] * ions.alphabet[e].element.mass;
-        return mass;
-    };
-    for (const std::vector<int>& ion : {std::vector<int>{2, 7, 2, 1}, {3, 9, 1, 0}}) {
-        ions.counts.insert(ions.counts.end(), ion.begin(), ion.end());
-        ions.neutral.insert(ions.neutral.end(), ion.begin(), ion.end());
-        ions.mz.push_back(mz(ion));
-        ions.error.push_back(0.0);
-        for (std::size_t e = 0; e < ion.size(); ++e)
-            ions.alphabet[e].range.max = std::max(ions.alphabet[e].range.max, ion[e]);
-    }
+    const detail::CandidateIons ions = singly_charged({6, 1, 8, 16}, {{2, 7, 2, 1}, {3, 9, 1, 0}});
+    auto mz = [&](const std::vector<int>& counts) { return cation_mz(ions.alphabet, counts); };
     const detail::FragmentPeak methyl{0, mz({1, 3, 0, 0}), 100.0, 0.002};         // both explain it
     const detail::FragmentPeak sulfur{1, mz({1, 3, 0, 1}), 100.0, 0.002};         // CH3S+ alone
     const double between = 0.5 * (mz({1, 3, 0, 1}) + mz({1, 3, 2, 0}));          // CH3S+ or CH3O2+
