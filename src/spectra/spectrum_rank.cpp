@@ -105,9 +105,9 @@ private:
 // of a search by levels, in one search.
 class FromLevel final : public IonRunSink {
 public:
-    FromLevel(BestPrior& inner, const Alphabet& alphabet, std::size_t level) : inner_(inner), level_(level)
+    FromLevel(BestPrior& inner, const Alphabet& alphabet, std::size_t level)
+        : inner_(inner), alphabet_(alphabet), level_(level)
     {
-        for (const AlphabetEntry& entry : alphabet) uncommon_.push_back(detail::uncommon_element(entry.element));
     }
     void begin_elements(double measured_mz, const Alphabet& searched) override
     {
@@ -115,15 +115,13 @@ public:
     }
     void candidate(const IonMatch& match) override
     {
-        std::size_t held = 0;
-        for (std::size_t k = 0; k < uncommon_.size(); ++k) held += uncommon_[k] && match.element_counts[k] > 0;
-        if (held >= level_) inner_.candidate(match);
+        if (detail::uncommon_elements(alphabet_, match.element_counts) >= level_) inner_.candidate(match);
     }
 
 private:
     BestPrior& inner_;
+    const Alphabet& alphabet_;
     std::size_t level_;
-    std::vector<char> uncommon_;
 };
 
 // Past the levels of none and of one such element (1 + n searches), a search by levels that
@@ -133,7 +131,7 @@ private:
 constexpr std::size_t MOST_SEARCHES_LEFT = 8;
 
 struct LevelsResult {
-    IonRunResult run;
+    IonRunResult run;  // its error, where a search refused the m/z
     // The level (elements other than C, H, N and O) from which nothing was searched, as
     // no candidate of it could be kept; 0 when every level was.
     std::size_t unsearched_from = 0;
@@ -195,8 +193,6 @@ LevelsResult search_by_levels(IonRunSettings& run, const Alphabet& alphabet, dou
                 result.run = r;
                 return result;
             }
-            result.run.summary.found += r.summary.found;
-            result.run.summary.evaluated += r.summary.evaluated;
         } while (std::next_permutation(chosen.begin(), chosen.end()));
     }
     return result;
@@ -357,9 +353,8 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         const double z = error_in_tolerances(match, settings.precursor) / weights.mass_sigma;
         unscored.parts.mass = std::exp(-0.5 * z * z);
         // No fragment was matched to it: none shows its elements.
-        for (std::size_t k = 0; k < match.element_counts.size(); ++k)
-            unscored.parts.unshown_elements +=
-                match.element_counts[k] > 0 && detail::uncommon_element(collect.alphabet[k].element);
+        unscored.parts.unshown_elements =
+            static_cast<double>(detail::uncommon_elements(collect.alphabet, match.element_counts));
         unscored.score = -std::numeric_limits<double>::infinity();
         scores.push_back(std::move(unscored));
     }

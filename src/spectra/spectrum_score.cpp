@@ -47,13 +47,17 @@ bool uncommon_element(const FormulaElement& element)
     return z != 1 && z != 6 && z != 7 && z != 8;
 }
 
+std::size_t uncommon_elements(const Alphabet& alphabet, std::span<const int> counts)
+{
+    std::size_t held = 0;
+    for (std::size_t k = 0; k < counts.size(); ++k) held += counts[k] > 0 && uncommon_element(alphabet[k].element);
+    return held;
+}
+
 double prior_cost(double error, const Alphabet& alphabet, std::span<const int> counts, const ScoreWeights& weights)
 {
     const double z = error / weights.mass_sigma;
-    double cost = 0.5 * z * z;
-    for (std::size_t k = 0; k < counts.size(); ++k)
-        if (counts[k] > 0 && uncommon_element(alphabet[k].element)) cost += weights.element;
-    return cost;
+    return 0.5 * z * z + weights.element * static_cast<double>(uncommon_elements(alphabet, counts));
 }
 
 LossTable common_losses(const Alphabet& alphabet)

@@ -48,6 +48,9 @@ LossTable common_losses(const Alphabet& alphabet);
 // Whether an element's presence costs the prior: all but C, H, N and O (and their labels).
 bool uncommon_element(const FormulaElement& element);
 
+// How many uncommon elements counts (over alphabet) holds.
+std::size_t uncommon_elements(const Alphabet& alphabet, std::span<const int> counts);
+
 // The prior's cost of a candidate before its fragments are seen: its mass error in
 // tolerances and each uncommon element it holds (counts over alphabet).
 double prior_cost(double error, const Alphabet& alphabet, std::span<const int> counts, const ScoreWeights& weights);
