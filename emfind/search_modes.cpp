@@ -80,16 +80,13 @@ public:
     ExplainSearch(const Settings& settings, std::unique_ptr<Report> report)
         : MassSearch(std::move(report)),
           formula_(*settings.explained),
-          counts_(settings.explained_counts),
           settings_(settings.ions)
     {
     }
 
     std::string_view search(double measured) override
     {
-        const masstools::ExplainRunResult r = settings_.elements.empty()
-                                                  ? masstools::explain_formula(formula_, settings_, measured)
-                                                  : masstools::explain_formula(counts_, settings_, measured);
+        const masstools::ExplainRunResult r = masstools::explain_formula(formula_, settings_, measured);
         if (r.error.refused())
             return masstools::error_text(r.error);
         report_->set_searched(r.searched);
@@ -100,8 +97,7 @@ public:
     masstools::SearchEstimate estimate(double) const override { return {}; }
 
 private:
-    const masstools::Composition formula_;
-    const std::vector<int> counts_;  // with --elements
+    const std::vector<int> formula_;  // over the run's alphabet
     const masstools::IonRunSettings& settings_;
 };
 

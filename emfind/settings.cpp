@@ -400,7 +400,7 @@ bool read_explained(Reading& r)
         if (formula.error != masstools::CompositionError::none)
             return refuse(r.io, "explain", text,
                           "is not a formula " + at_character(masstools::error_text(formula.error), formula.position));
-        s.explained = formula.counts;
+        s.explained.emplace(formula.counts.begin(), formula.counts.end());
         return true;
     }
     const masstools::ElementTable table;
@@ -426,8 +426,7 @@ bool read_explained(Reading& r)
             return refuse(r.io, "explain", text, "is not a formula (too many atoms)");
         counts[i] += term.count;
     }
-    s.explained = masstools::Composition{};
-    s.explained_counts = std::move(counts);
+    s.explained = std::move(counts);
     return true;
 }
 

@@ -50,8 +50,8 @@ struct Settings {
     // The long names of the options given, in order; whether the run is an ion run follows
     // from them (ion_run()).
     std::vector<std::string_view> given;
-    std::optional<masstools::Composition> explained;  // --explain (all 0 with --elements)
-    std::vector<int> explained_counts;                // --explain with --elements: one per element
+    // --explain: the formula's counts over the run's alphabet, the finder's rows or --elements.
+    std::optional<std::vector<int>> explained;
     masstools::IonRunSettings ions;                   // complete once the options are read
     bool list_candidates = true;                      // false for emfind-count
     // --spectra: the files, folders or "-" read in order, and how each precursor is ranked.
@@ -66,8 +66,7 @@ struct Settings {
     Mode mode() const { return explained ? Mode::explain : ion_run() ? Mode::ion : Mode::classic; }
     ReportSetup report_setup() const
     {
-        return ReportSetup{mode(), list_candidates, &ions, explained ? &*explained : nullptr,
-                           ions.elements.empty() ? nullptr : &explained_counts};
+        return ReportSetup{mode(), list_candidates, &ions, explained ? &*explained : nullptr};
     }
 };
 

@@ -9,6 +9,7 @@
 #include "masstools/explain.h"
 #include "masstools/formula_rules.h"
 #include "masstools/ion_types.h"
+#include "masstools/search_door.h"
 #include "masstools/ion_pattern.h"
 #include "fuzz_support.h"
 
@@ -49,10 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool listed = x.outside_row < 0 && x.window.contains(x.mz) && rule == masstools::PlausibilityRule::none &&
                         masstools::acceptable_rdb(x.rdb) && x.formable;
     require((x.exclusion == masstools::Exclusion::listed) == listed);
-    require(x.rule == rule && x.formable == masstools::ion_atoms(r.counts, ion).has_value());
+    static const masstools::Alphabet rows = masstools::rows_alphabet(masstools::default_ranges());
+    require(x.rule == rule && x.formable == masstools::ion_atoms(rows, r.counts, ion).has_value());
 
     if (atoms <= 2000) {
-        const masstools::PatternScoreResult s = masstools::pattern_score(r.counts, ion, {{1, 10.0}, {2, 1.0}});
+        const masstools::PatternScoreResult s = masstools::pattern_score(rows, r.counts, ion, {{1, 10.0}, {2, 1.0}});
         require(s.error != masstools::PatternScoreError::none || (s.score >= 0.0 && s.score <= 1.0));
     }
     return 0;

@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "masstools/ion_types.h"
+#include "masstools/formula_alphabet.h"
 #include "masstools/ion_pattern.h"
+#include "masstools/ion_types.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -27,11 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // C8H10BrLiN4O2: lithium puts a peak below M, bromine strong ones above.
     static const masstools::IonPatternResult computed = [] {
-        masstools::ElementCounts atoms{};
-        for (const char* symbol : {"C", "C", "C", "C", "C", "C", "C", "C", "N", "N", "N", "N", "O", "O", "Br", "Li"})
-            ++atoms[static_cast<std::size_t>(masstools::find_ion_element(symbol))];
-        atoms[static_cast<std::size_t>(masstools::find_ion_element("H"))] = 10;
-        return masstools::atoms_pattern(atoms);
+        const masstools::Alphabet alphabet =
+            masstools::resolve_element_list(masstools::parse_element_list("C H Br Li N O").elements, 0.0);
+        const int counts[] = {8, 10, 1, 1, 4, 2};
+        return masstools::ion_pattern(alphabet, counts, masstools::molecule_ion(0));
     }();
     const double score = masstools::pattern_score(computed.peaks, list.peaks);
     require(score >= 0.0 && score <= 1.0);

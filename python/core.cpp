@@ -104,10 +104,10 @@ py::tuple search(double measured, double tolerance_mmu, double charge,
 // Keeps the matches of an ion run as plain values, so that it runs without the interpreter lock.
 class MatchList final : public masstools::IonRunSink {
 public:
-    void begin_elements(double, const masstools::Alphabet& alphabet) override { searched = alphabet; }
+    void begin(double, const masstools::Alphabet& alphabet) override { searched = alphabet; }
     void candidate(const masstools::IonMatch& match) override { matches.push_back(match); }
     std::vector<masstools::IonMatch> matches;
-    masstools::Alphabet searched;  // in a run of its own elements
+    masstools::Alphabet searched;  // of the matches' counts
 };
 
 // "<name>: '<text>' is not <what> (<why> at character <position>)", the position counted
@@ -180,7 +180,8 @@ py::list ion_centroids(const std::string& formula, const std::string& ion, const
     if (type.error.error != masstools::IonError::none)
         throw refused("ion", ion, "an ion type", masstools::error_text(type.error.error), type.error.position);
     const masstools::ResolutionModel model = read_resolution(resolution, analyzer, fwhm);
-    const std::optional<masstools::ElementCounts> atoms = masstools::ion_atoms(molecule.counts, type.ion);
+    const std::optional<masstools::AlphabetAtoms> atoms =
+        masstools::ion_atoms(masstools::rows_alphabet(masstools::default_ranges()), molecule.counts, type.ion);
     if (!atoms)
         throw py::value_error("ion: " + ion + " cannot be formed from " + formula);
     masstools::CentroidOptions options;
@@ -291,28 +292,20 @@ py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
     if (result.error.refused())
         throw py::value_error(std::string(masstools::error_text(result.error)));
     py::list rows;
-    const bool own = !settings.elements.empty();
     for (const masstools::IonMatch& match : list.matches) {
-        const std::size_t width = own ? match.element_counts.size() : match.counts.size();
-        py::tuple counts(width);
-        for (std::size_t i = 0; i < width; ++i)
-            counts[i] = own ? match.element_counts[i] : match.counts[i];
+        py::tuple counts(match.counts.size());
+        for (std::size_t i = 0; i < match.counts.size(); ++i)
+            counts[i] = match.counts[i];
         py::object score = match.score >= 0.0 ? py::object(py::float_(match.score)) : py::object(py::none());
         rows.append(py::make_tuple(std::move(counts), match.mz, static_cast<double>(match.rdb),
-                                   own ? masstools::hill_text(list.searched, match.element_counts)
-                                       : masstools::hill_formula(match.counts),
-                                   match.ion->name, match.neutral_mass, match.error_mmu, match.error_ppm,
-                                   std::move(score)));
+                                   masstools::hill_text(list.searched, match.counts), match.ion->name,
+                                   match.neutral_mass, match.error_mmu, match.error_ppm, std::move(score)));
     }
     // The symbols of the counts, and the ranges searched.
     py::list symbols;
-    if (own)
-        for (const masstools::AlphabetEntry& e : list.searched)
-            symbols.append(py::make_tuple(masstools::element_text(e.element), e.range.min, e.range.max));
-    else
-        for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
-            symbols.append(py::make_tuple(std::string(COMP_ELEMENTS[i].symbol), settings.ranges[i].min,
-                                          settings.ranges[i].max));
+    const std::vector<std::string> names = masstools::entry_names(list.searched);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        symbols.append(py::make_tuple(names[i], list.searched[i].range.min, list.searched[i].range.max));
     return py::make_tuple(std::move(rows), result.summary.found, result.summary.evaluated, std::move(symbols));
 }
 

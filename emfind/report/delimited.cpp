@@ -15,6 +15,7 @@ using masstools::cli::append_number;
 
 class DelimitedReport final : public Report {
 public:
+    using Report::begin;  // an ion run's, which keeps the alphabet
     DelimitedReport(const ReportSetup& setup, std::FILE* out, Delimiter delimiter)
         : Report(setup, out), sep_(delimiter.separator), field_(delimiter.append_field)
     {
@@ -28,7 +29,7 @@ public:
 
     void header() override { fields::write_text(fields::header_row(setup_, sep_), out_); }
 
-    void begin(const masstools::SearchRequest& request) override { begin(request.measured); }
+    void begin(const masstools::SearchRequest& request) override { begin_ion_run(request.measured); }
 
     void candidate(const masstools::SearchRequest& request, const masstools::Candidate& candidate) override
     {
@@ -50,17 +51,14 @@ public:
 
     void end(const masstools::SearchRequest&, const masstools::SearchSummary& summary) override { end(summary); }
 
-    void begin(double measured) override { prefix_ = fields::row_prefix(label_, measured, sep_); }
+    void begin_ion_run(double measured) override { prefix_ = fields::row_prefix(label_, measured, sep_); }
 
     void candidate(const masstools::IonMatch& m) override
     {
         if (!setup_.list_candidates)
             return;
         row_ = prefix_;
-        if (elements_run())
-            fields::append_composition(row_, searched_, m.element_counts, m.rdb, sep_);
-        else
-            fields::append_composition(row_, m.counts, m.rdb, sep_);
+        fields::append_composition(row_, hill_, m.counts, m.rdb, sep_);
         row_ += sep_;
         append_number(row_, m.mz);
         row_ += sep_;

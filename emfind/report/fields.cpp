@@ -45,9 +45,10 @@ std::string header_row(const ReportSetup& setup, char separator)
     return row;
 }
 
-void append_composition(std::string& row, const masstools::Composition& counts, float rdb, char separator)
+void append_composition(std::string& row, const masstools::HillWriter& hill, std::span<const int> counts, float rdb,
+                        char separator)
 {
-    row += masstools::hill_formula(counts);
+    hill.append(row, counts);
     for (const int count : counts) {
         row += separator;
         append_number(row, count);
@@ -56,16 +57,30 @@ void append_composition(std::string& row, const masstools::Composition& counts, 
     append_number(row, rdb);
 }
 
-void append_composition(std::string& row, std::span<const masstools::AlphabetEntry> alphabet,
-                        std::span<const int> counts, float rdb, char separator)
+namespace {
+
+// The finder's rows, whose counts a classic search's candidates are.
+struct Rows {
+    masstools::HillWriter hill{masstools::rows_alphabet(masstools::default_ranges())};
+    std::vector<std::string> names = masstools::entry_names(masstools::rows_alphabet(masstools::default_ranges()));
+};
+
+const Rows& rows()
 {
-    row += masstools::hill_text(alphabet, counts);
-    for (const int count : counts) {
-        row += separator;
-        append_number(row, count);
-    }
-    row += separator;
-    append_number(row, rdb);
+    static const Rows rows;
+    return rows;
+}
+
+}  // namespace
+
+void append_composition(std::string& row, const masstools::Composition& counts, float rdb, char separator)
+{
+    append_composition(row, rows().hill, counts, rdb, separator);
+}
+
+void append_json_composition(std::string& line, const masstools::Composition& counts, float rdb)
+{
+    append_json_composition(line, rows().hill, rows().names, counts, rdb);
 }
 
 std::string row_prefix(const std::string& label, double measured, char separator)
@@ -121,38 +136,19 @@ void append_json_ranges(std::string& line, const masstools::ElementRanges& range
     line += '}';
 }
 
-void append_json_composition(std::string& line, const masstools::Composition& counts, float rdb)
-{
-    line += "\"formula\":\"";
-    line += masstools::hill_formula(counts);
-    line += "\",\"counts\":{";
-    bool first = true;
-    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
-        if (counts[i] == 0)
-            continue;
-        line += first ? "\"" : ",\"";
-        first = false;
-        line += COMP_ELEMENTS[i].symbol;
-        line += "\":";
-        append_number(line, counts[i]);
-    }
-    line += "},\"rdb\":";
-    append_number(line, rdb);
-}
-
-void append_json_composition(std::string& line, std::span<const masstools::AlphabetEntry> alphabet,
+void append_json_composition(std::string& line, const masstools::HillWriter& hill, std::span<const std::string> names,
                              std::span<const int> counts, float rdb)
 {
     line += "\"formula\":\"";
-    line += masstools::hill_text(alphabet, counts);
+    hill.append(line, counts);
     line += "\",\"counts\":{";
     bool first = true;
-    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+    for (std::size_t i = 0; i < counts.size(); ++i) {
         if (counts[i] == 0)
             continue;
         line += first ? "" : ",";
         first = false;
-        append_json_string(line, masstools::element_text(alphabet[i].element));
+        append_json_string(line, names[i]);
         line += ':';
         append_number(line, counts[i]);
     }
@@ -209,7 +205,7 @@ std::string valences_text(std::span<const masstools::AlphabetEntry> alphabet)
 }
 
 void append_json_settings(std::string& line, const masstools::IonRunSettings& settings,
-                          const masstools::Alphabet* searched)
+                          std::span<const masstools::AlphabetEntry> searched, std::span<const std::string> names)
 {
     line += ",\"tolerance\":";
     append_number(line, settings.tolerance.value);
@@ -265,21 +261,17 @@ void append_json_settings(std::string& line, const masstools::IonRunSettings& se
     line += ",\"order\":\"";
     line += masstools::order_name(settings.order);
     line += '"';
-    if (searched == nullptr) {
-        append_json_ranges(line, settings.ranges);
-    } else {
-        line += ",\"ranges\":{";
-        for (std::size_t i = 0; i < searched->size(); ++i) {
-            line += i == 0 ? "" : ",";
-            append_json_string(line, masstools::element_text((*searched)[i].element));
-            line += ":[";
-            append_number(line, (*searched)[i].range.min);
-            line += ',';
-            append_number(line, (*searched)[i].range.max);
-            line += ']';
-        }
-        line += '}';
+    line += ",\"ranges\":{";
+    for (std::size_t i = 0; i < searched.size(); ++i) {
+        line += i == 0 ? "" : ",";
+        append_json_string(line, names[i]);
+        line += ":[";
+        append_number(line, searched[i].range.min);
+        line += ',';
+        append_number(line, searched[i].range.max);
+        line += ']';
     }
+    line += '}';
     if (!own_rules(settings))
         return;
     line += ",\"rules\":\"";
@@ -309,13 +301,6 @@ const char* verdict_key(masstools::Exclusion exclusion)
     case Exclusion::ion_not_formable: return "ion_not_formable";
     }
     return "unknown";
-}
-
-std::string range_text(const masstools::Composition& counts, const masstools::ElementRanges& ranges, int row)
-{
-    const auto i = static_cast<std::size_t>(row);
-    return std::string(COMP_ELEMENTS[i].symbol) + " " + std::to_string(counts[i]) + " not in " +
-           std::to_string(ranges[i].min) + "-" + std::to_string(ranges[i].max);
 }
 
 void write_text(const std::string& text, std::FILE* out)

@@ -17,10 +17,9 @@ std::string header_row(const ReportSetup& setup, char separator);
 
 // <Hill>,<count>... (one per row),<rdb> with the separator between.
 void append_composition(std::string& row, const masstools::Composition& counts, float rdb, char separator);
-// The same for a candidate of a run of its own elements: the Hill text and a count per
-// element of the alphabet.
-void append_composition(std::string& row, std::span<const masstools::AlphabetEntry> alphabet,
-                        std::span<const int> counts, float rdb, char separator);
+// The same for counts over an alphabet, written by its Hill writer.
+void append_composition(std::string& row, const masstools::HillWriter& hill, std::span<const int> counts, float rdb,
+                        char separator);
 // label,measured, with which every row of a search starts (the label escaped already).
 std::string row_prefix(const std::string& label, double measured, char separator);
 // found,evaluated and the line end: the row of a search without candidate lines.
@@ -37,15 +36,16 @@ bool deviation_ppm(const masstools::SearchRequest& request, const masstools::Can
 void append_json_ranges(std::string& line, const masstools::ElementRanges& ranges);
 // "formula":"<Hill>","counts":{<symbol>:<count>,...},"rdb":<rdb>, non-zero counts only.
 void append_json_composition(std::string& line, const masstools::Composition& counts, float rdb);
-void append_json_composition(std::string& line, std::span<const masstools::AlphabetEntry> alphabet,
+// The same for counts over an alphabet, its entries named as names has them.
+void append_json_composition(std::string& line, const masstools::HillWriter& hill, std::span<const std::string> names,
                              std::span<const int> counts, float rdb);
 // What closes a search's JSON object: the candidates' bracket, the counts, the time.
 void append_json_summary(std::string& line, bool list_candidates, const masstools::SearchSummary& summary);
-// ,"tolerance":...,"ions":[...],"pattern":...,"order":...,"ranges":{...}; the ranges of
-// searched when given (a run of its own elements), and with a rule set, an RDB mode or
-// valences of their own ,"rules":...,"rdb":...,"valences":{...}.
+// ,"tolerance":...,"ions":[...],"pattern":...,"order":...,"ranges":{...}, the ranges of
+// searched by names, and with a rule set, an RDB mode or valences of their own
+// ,"rules":...,"rdb":...,"valences":{...}.
 void append_json_settings(std::string& line, const masstools::IonRunSettings& settings,
-                          const masstools::Alphabet* searched = nullptr);
+                          std::span<const masstools::AlphabetEntry> searched, std::span<const std::string> names);
 
 // Whether the run chose its rule set, RDB mode, valences or elements.
 bool own_rules(const masstools::IonRunSettings& settings);
@@ -57,8 +57,6 @@ std::string valences_text(std::span<const masstools::AlphabetEntry> alphabet);
 
 // The word the data formats give for each outcome of an explanation.
 const char* verdict_key(masstools::Exclusion exclusion);
-// "C 50 not in 0-41" for the first row outside its range.
-std::string range_text(const masstools::Composition& counts, const masstools::ElementRanges& ranges, int row);
 
 // Writes text to out whole.
 void write_text(const std::string& text, std::FILE* out);

@@ -14,6 +14,7 @@ using masstools::cli::append_number;
 
 class JsonReport final : public Report {
 public:
+    using Report::begin;  // an ion run's, which keeps the alphabet
     JsonReport(const ReportSetup& setup, std::FILE* out) : Report(setup, out) {}
 
     void set_label(std::string label) override
@@ -56,10 +57,10 @@ public:
 
     void end(const masstools::SearchRequest&, const masstools::SearchSummary& summary) override { end(summary); }
 
-    void begin(double measured) override
+    void begin_ion_run(double measured) override
     {
         open(measured);
-        fields::append_json_settings(line_, settings(), elements_run() ? &searched_ : nullptr);
+        fields::append_json_settings(line_, settings(), searched_, names_);
         open_candidates();
     }
 
@@ -68,10 +69,7 @@ public:
         if (!setup_.list_candidates)
             return;
         next_candidate();
-        if (elements_run())
-            fields::append_json_composition(line_, searched_, m.element_counts, m.rdb);
-        else
-            fields::append_json_composition(line_, m.counts, m.rdb);
+        fields::append_json_composition(line_, hill_, names_, m.counts, m.rdb);
         line_ += ",\"ion\":";
         append_json_string(line_, m.ion->name);
         line_ += ",\"neutral_mass\":";
@@ -103,7 +101,7 @@ public:
         line_ += ",\"formula\":\"";
         line_ += explained_formula();
         line_ += '"';
-        fields::append_json_settings(line_, settings(), elements_run() ? &searched_ : nullptr);
+        fields::append_json_settings(line_, settings(), searched_, names_);
         line_ += ",\"explanations\":[";
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const masstools::IonExplanation& p = parts[k];

@@ -7,17 +7,13 @@ namespace emfind {
 
 std::string Report::explained_formula() const
 {
-    if (elements_run())
-        return masstools::hill_text(searched_, *setup_.element_formula);
-    return masstools::hill_formula(*setup_.formula);
+    return hill_.text(*setup_.formula);
 }
 
 std::string Report::outside_text(const masstools::Explanation& e) const
 {
-    if (!elements_run())
-        return fields::range_text(*setup_.formula, settings().ranges, e.outside_row);
     const auto i = static_cast<std::size_t>(e.outside_row);
-    return masstools::element_text(searched_[i].element) + " " + std::to_string((*setup_.element_formula)[i]) +
+    return names_[i] + " " + std::to_string((*setup_.formula)[i]) +
            " not in " + std::to_string(searched_[i].range.min) + "-" + std::to_string(searched_[i].range.max);
 }
 

@@ -29,8 +29,7 @@ struct ReportSetup {
     Mode mode = Mode::classic;
     bool list_candidates = true;                      // false for emfind-count
     const masstools::IonRunSettings* settings = nullptr;  // ion and explain runs
-    const masstools::Composition* formula = nullptr;  // explain runs
-    const std::vector<int>* element_formula = nullptr;  // explain runs of their own elements
+    const std::vector<int>* formula = nullptr;        // explain runs: counts over the run's alphabet
 };
 
 // A classic search reaches it as the library's SearchSink, an ion run as its IonRunSink.
@@ -46,12 +45,11 @@ public:
     // The run's header row, once before its first search; nothing in the text report.
     virtual void header() = 0;
 
-    void begin(double measured) override = 0;
-    // A run of its own elements keeps the alphabet of the m/z for its candidates.
-    void begin_elements(double measured, const masstools::Alphabet& searched) override
+    // Keeps the alphabet of the m/z for its candidates, then begins the printer's record.
+    void begin(double measured, const masstools::Alphabet& searched) final
     {
-        searched_ = searched;
-        begin(measured);
+        set_searched(searched);
+        begin_ion_run(measured);
     }
     void candidate(const masstools::IonMatch& match) override = 0;
     // found: the candidates listed; evaluated: those of every ion type's search together.
@@ -59,17 +57,24 @@ public:
 
     // The formula of the setup at this m/z, with a part per ion type of the settings.
     virtual void explanation(double measured, std::span<const masstools::IonExplanation> parts) = 0;
-    // Before an explanation in a run of its own elements: the alphabet of the m/z.
-    void set_searched(const masstools::Alphabet& searched) { searched_ = searched; }
+    // Before an explanation: the alphabet of the m/z.
+    void set_searched(const masstools::Alphabet& searched)
+    {
+        searched_ = searched;
+        hill_ = masstools::HillWriter(searched);
+        names_ = masstools::entry_names(searched);
+        rows_ = masstools::is_rows_alphabet(searched);
+    }
 
     bool wants_candidates() const override { return setup_.list_candidates; }
 
 protected:
     Report(const ReportSetup& setup, std::FILE* out) : setup_(setup), out_(out) {}
 
+    // An ion run's record of one m/z, its alphabet kept.
+    virtual void begin_ion_run(double measured) = 0;
+
     const masstools::IonRunSettings& settings() const { return *setup_.settings; }
-    // --elements: the candidates' counts are over searched_, not the finder's rows.
-    bool elements_run() const { return setup_.settings != nullptr && !setup_.settings->elements.empty(); }
 
     // What an explanation shows of the setup's formula: its Hill text, the element outside
     // its range ("C 50 not in 0-41"), and what excludes it in words (empty when listed).
@@ -79,7 +84,12 @@ protected:
 
     ReportSetup setup_;
     std::FILE* out_;
-    masstools::Alphabet searched_;  // of the m/z being reported, in a run of its own elements
+    // The alphabet of the m/z being reported, which the candidates' counts follow, its
+    // entries' names, and whether it is the finder's rows, which print as they always have.
+    masstools::Alphabet searched_;
+    masstools::HillWriter hill_{masstools::Alphabet{}};
+    std::vector<std::string> names_;
+    bool rows_ = false;
 };
 
 std::unique_ptr<Report> make_text_report(const ReportSetup& setup, std::FILE* out);

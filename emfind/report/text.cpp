@@ -14,7 +14,6 @@ namespace emfind {
 
 namespace {
 
-using masstools::COMP_ELEMENTS;
 using masstools::cli::append_number;
 
 void append_printf(std::string& line, const char* format, double value)
@@ -98,43 +97,43 @@ std::string tolerance_line(const masstools::Tolerance& tolerance)
            decimal_text(tolerance.value) + "\n";
 }
 
-// "C8.H10.N4.O2.", as the classic candidate line writes a formula.
-void append_dotted_formula(std::string& line, const masstools::Composition& counts)
+// "C8.H10.N4.O2.", as the classic candidate line writes a formula of the rows.
+void append_dotted_formula(std::string& line, std::span<const std::string> names, std::span<const int> counts)
 {
     for (std::size_t i = 0; i < counts.size(); ++i) {
         if (counts[i] <= 0)
             continue;
-        line += COMP_ELEMENTS[i].symbol;
+        line += names[i];
         append_number(line, counts[i]);
         line += '.';
     }
 }
 
-// The "Composition" header line: the range of every element whose upper bound is above 0.
-void print_composition_line(const masstools::ElementRanges& ranges, std::FILE* out)
-{
-    std::fputs("Composition\t", out);
-    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i)
-        if (ranges[i].max > 0)
-            std::fprintf(out, "%.*s:%d-%d ", static_cast<int>(COMP_ELEMENTS[i].symbol.size()),
-                         COMP_ELEMENTS[i].symbol.data(), ranges[i].min, ranges[i].max);
-    std::fputs("\n", out);
-}
-
-// The same for a run of its own elements: every element of the alphabet in its order.
-void print_composition_line(std::span<const masstools::AlphabetEntry> alphabet, std::FILE* out)
+// The "Composition" header line: the range of every entry of the alphabet in its order; of
+// the finder's rows only those whose upper bound is above 0, as the classic header has it.
+void print_composition_line(std::span<const masstools::AlphabetEntry> alphabet, std::span<const std::string> names,
+                            bool rows, std::FILE* out)
 {
     std::string line = "Composition\t";
-    for (const masstools::AlphabetEntry& e : alphabet) {
-        line += masstools::element_text(e.element);
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        if (rows && alphabet[i].range.max <= 0)
+            continue;
+        line += names[i];
         line += ':';
-        line += std::to_string(e.range.min);
+        line += std::to_string(alphabet[i].range.min);
         line += '-';
-        line += std::to_string(e.range.max);
+        line += std::to_string(alphabet[i].range.max);
         line += ' ';
     }
     line += '\n';
     fields::write_text(line, out);
+}
+
+// The same for a classic search's ranges.
+void print_composition_line(const masstools::ElementRanges& ranges, std::FILE* out)
+{
+    const masstools::Alphabet rows = masstools::rows_alphabet(ranges);
+    print_composition_line(rows, masstools::entry_names(rows), true, out);
 }
 
 // The closing lines of a search: the counts (or "No matching combination found") and the
@@ -156,6 +155,7 @@ void print_summary(const masstools::SearchSummary& summary, std::FILE* out, cons
 // Without candidate lines it is emfind-count's report: the same header and counts.
 class TextReport final : public Report {
 public:
+    using Report::begin;  // an ion run's, which keeps the alphabet
     TextReport(const ReportSetup& setup, std::FILE* out) : Report(setup, out) {}
 
     void set_label(std::string label) override { label_ = std::move(label); }
@@ -185,13 +185,10 @@ public:
         print_summary(summary, out_);
     }
 
-    void begin(double measured) override
+    void begin_ion_run(double measured) override
     {
         begin_block();
-        if (elements_run())
-            print_composition_line(searched_, out_);
-        else
-            print_composition_line(settings().ranges, out_);
+        print_composition_line(searched_, names_, rows_, out_);
         std::fputs(tolerance_line(settings().tolerance).c_str(), out_);
         std::fprintf(out_, "Measured\t%.4f\n", measured);
         std::fprintf(out_, "Ion       \t%s\n", ion_list_text(settings().ions).c_str());
@@ -211,10 +208,10 @@ public:
             return;
         line_.clear();
         // The Hill text, which isotope reads with any element or label.
-        if (elements_run())
-            line_ += masstools::hill_text(searched_, m.element_counts);
+        if (rows_)
+            append_dotted_formula(line_, names_, m.counts);
         else
-            append_dotted_formula(line_, m.counts);
+            hill_.append(line_, m.counts);
         append_printf(line_, "\t\t%.1f", static_cast<double>(m.rdb));
         append_printf(line_, "\t%.4f", m.mz);
         append_printf(line_, "\t%+.1f mmu", m.error_mmu);
@@ -236,22 +233,18 @@ public:
 
     void end(const masstools::SearchSummary& summary) override
     {
-        if (elements_run())
-            print_summary(summary, out_, fields::valences_text(searched_));
-        else if (!settings().valences.empty())
-            print_summary(summary, out_, fields::valences_text(rows_with_valences()));
-        else
+        // The rows' own valences are the classic note's.
+        if (rows_ && settings().valences.empty())
             print_summary(summary, out_);
+        else
+            print_summary(summary, out_, fields::valences_text(searched_));
     }
 
     void explanation(double measured, std::span<const masstools::IonExplanation> parts) override
     {
         begin_block();
         std::fprintf(out_, "Formula   \t%s\n", explained_formula().c_str());
-        if (elements_run())
-            print_composition_line(searched_, out_);
-        else
-            print_composition_line(settings().ranges, out_);
+        print_composition_line(searched_, names_, rows_, out_);
         std::fputs(tolerance_line(settings().tolerance).c_str(), out_);
         std::fprintf(out_, "Measured\t%.4f\n", measured);
         for (const masstools::IonExplanation& p : parts) {
@@ -280,13 +273,6 @@ public:
     }
 
 private:
-    masstools::Alphabet rows_with_valences() const
-    {
-        masstools::Alphabet rows = masstools::rows_alphabet(settings().ranges);
-        masstools::apply_valences(rows, settings().valences);
-        return rows;
-    }
-
     // The empty line and the label's "Text" line that open every block.
     void begin_block()
     {

@@ -133,6 +133,20 @@ int default_max_count(const FormulaElement& element, double neutral_mass);
 // default_max_count for the rest. Order kept.
 Alphabet resolve_element_list(std::span<const ElementSpec> elements, double neutral_mass);
 
+// ---- the finder's rows ----
+
+// The finder's rows as an alphabet: their masses, valences and the given ranges.
+Alphabet rows_alphabet(const ElementRanges& ranges);
+
+// Whether alphabet holds the finder's rows as rows_alphabet builds them, whatever their
+// ranges and valences: their elements in row order with their documented masses, which an
+// element list never takes (its masses are the isotope table's).
+bool is_rows_alphabet(std::span<const AlphabetEntry> alphabet);
+
+// How records name the entries: the rows by their symbols ("13C"), the elements of any
+// other alphabet as written ("[13C]").
+std::vector<std::string> entry_names(std::span<const AlphabetEntry> alphabet);
+
 // ---- text ----
 
 // Hill order, as hill_formula writes the finder's rows: with carbon (C or any carbon label)
@@ -141,5 +155,18 @@ Alphabet resolve_element_list(std::span<const ElementSpec> elements, double neut
 // number; without carbon, everything alphabetically. Count 1 is not written; zeros are left
 // out. counts[i] belongs to alphabet[i]. parse_formula(text, table, BareD::deuterium) reads it back.
 std::string hill_text(std::span<const AlphabetEntry> alphabet, std::span<const int> counts);
+
+// hill_text's order of one alphabet worked out once, for the many formulas a search lists.
+class HillWriter {
+public:
+    explicit HillWriter(std::span<const AlphabetEntry> alphabet);
+    void append(std::string& text, std::span<const int> counts) const;
+    std::string text(std::span<const int> counts) const;
+
+private:
+    std::vector<std::size_t> with_carbon_, without_carbon_;  // entries in Hill order
+    std::vector<std::string> names_;                         // as written
+    std::vector<std::size_t> carbon_;                        // entries of carbon or its labels
+};
 
 }  // namespace masstools

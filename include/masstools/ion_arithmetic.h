@@ -1,5 +1,5 @@
-// The exact arithmetic between a neutral molecule M and its ion: the ion's atoms, over the
-// finder's rows or any search alphabet, and its m/z.
+// The exact arithmetic between a neutral molecule M and its ion: the ion's atoms over a
+// search alphabet, and its m/z.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +13,10 @@
 
 namespace masstools {
 
-// The atoms of the ion of molecule counts: n times M plus added less removed. None when M
-// lacks an atom the ion loses, or a count leaves the int range.
-std::optional<ElementCounts> ion_atoms(const Composition& molecule, const IonType& ion);
-
-// The same over a search alphabet (counts[i] of alphabet[i]): the ion's atoms as entries
-// with their counts, the alphabet's first in order, then any element the ion adds that the
-// alphabet lacks. None when M lacks an atom the ion loses.
+// The atoms of the ion of molecule counts (counts[i] of alphabet[i]; the finder's rows are
+// rows_alphabet): n times M plus added less removed, as entries with their counts, the
+// alphabet's first in order, then any element the ion adds that the alphabet lacks. None
+// when M lacks an atom the ion loses, or a count leaves the int range.
 struct AlphabetAtoms {
     Alphabet elements;  // ranges unused
     std::vector<int> counts;

@@ -15,28 +15,22 @@
 
 namespace masstools {
 
-// The nominal pattern of atoms computed with compute_pattern. Labels are single isotopes:
-// they move every peak by the same mass and change no intensity, so they are left out of
-// the computation and the offsets, relative to M, come out the same.
-IonPatternResult atoms_pattern(const ElementCounts& atoms);
-
-// The pattern of the ion of molecule M.
-IonPatternResult ion_pattern(const Composition& molecule, const IonType& ion);
-
-// The same for a molecule over a search alphabet (counts[i] of alphabet[i]): M lies at the
-// nominal mass with every element at its most abundant isotope, as the element's mass in
-// the alphabet is; labels are left out as above.
+// The nominal pattern, computed with compute_pattern, of the ion of a molecule over a search
+// alphabet (counts[i] of alphabet[i]): M lies at the nominal mass with every element at its
+// most abundant isotope, as the element's mass in the alphabet is. Labels are single
+// isotopes: they move every peak by the same mass and change no intensity, so they are left
+// out of the computation and the offsets, relative to M, come out the same.
 IonPatternResult ion_pattern(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
                              const IonType& ion);
 
 // The score of the ion of molecule M against the measured peaks.
-PatternScoreResult pattern_score(const Composition& molecule, const IonType& ion,
-                                 const std::vector<RelativePeak>& measured);
 PatternScoreResult pattern_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
                                  const IonType& ion, const std::vector<RelativePeak>& measured);
 
-// The atoms of ElementCounts (a finder composition or an ion's atoms) as a formula of the
+// The atoms of ElementCounts (an ion type's added or removed atoms) as a formula of the
 // built-in table; the label entries (13C, D, 15N) become labelled atoms.
 Formula atoms_formula(const ElementCounts& atoms);
+// The same for an ion's atoms over an alphabet of built-in elements and labels.
+Formula atoms_formula(const AlphabetAtoms& atoms);
 
 }  // namespace masstools

@@ -58,8 +58,6 @@ double peak_tolerance_ppm(const Tolerance& tolerance, double measured_mz);
 
 // The exact score of the ion of molecule M against the settings' peaks; -1 when the ion
 // cannot be formed or its centroids cannot be computed.
-double exact_ion_score(const Composition& molecule, const IonType& ion, const IonRunSettings& settings,
-                       double measured_mz);
 double exact_ion_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
                        const IonRunSettings& settings, double measured_mz);
 
@@ -71,13 +69,12 @@ bool takes_classic_walk(const IonRunSettings& settings);
 class IonRunSink {
 public:
     virtual ~IonRunSink() = default;
-    virtual void begin(double measured_mz) { (void)measured_mz; }
-    // Instead of begin in a run of its own elements: the alphabet searched, with the ranges
-    // each element got for this m/z.
-    virtual void begin_elements(double measured_mz, const Alphabet& searched)
+    // searched: the alphabet of the candidates' counts, with the ranges each entry got for
+    // this m/z: the finder's rows (rows_alphabet, with the run's valences) or its own elements.
+    virtual void begin(double measured_mz, const Alphabet& searched)
     {
+        (void)measured_mz;
         (void)searched;
-        begin(measured_mz);
     }
     virtual void candidate(const IonMatch& match) = 0;
     // False for a sink that only counts: the run then neither scores nor holds candidates.
@@ -135,14 +132,14 @@ struct IonExplanation {
 struct ExplainRunResult {
     IonRunError error;
     std::vector<IonExplanation> parts;  // one per ion type of the settings, in their order
-    // In a run of its own elements: the alphabet searched at this m/z, whose entries
-    // Explanation::outside_row then counts.
+    // The alphabet of the formula's counts at this m/z (the rows, with the run's valences, or
+    // the run's own elements), whose entries Explanation::outside_row counts.
     Alphabet searched;
 };
 
-// What a run of measured_mz with settings makes of formula (taken as M), ion type by ion type.
-ExplainRunResult explain_formula(const Composition& formula, const IonRunSettings& settings, double measured_mz);
-// The same in a run of its own elements: counts[i] of settings.elements[i].
+// What a run of measured_mz with settings makes of a formula (taken as M), ion type by ion
+// type; counts[i] of the run's alphabet: settings.elements[i], or without elements the
+// finder's row i.
 ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettings& settings, double measured_mz);
 
 // The names of the orders as the programs take and show them.

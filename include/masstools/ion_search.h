@@ -67,7 +67,7 @@ public:
 // neutral search's count, as those are the compositions whose mass was calculated.
 class IonFilterSink final : public SearchSink {
 public:
-    IonFilterSink(IonSink& inner, const IonSearch& search) : inner_(inner), search_(search) {}
+    IonFilterSink(IonSink& inner, const IonSearch& search);
 
     void begin(const SearchRequest& request) override;
     void candidate(const SearchRequest& request, const Candidate& candidate) override;
@@ -78,6 +78,7 @@ public:
 private:
     IonSink& inner_;
     const IonSearch& search_;
+    const AlphabetIon ion_;  // over the rows
     std::uint64_t found_ = 0;
 };
 
@@ -93,7 +94,9 @@ IonSearchResult find_ion_compositions(const IonSearch& search, IonSink& sink);
 
 // A candidate kept after its search, with the ion that explains it.
 struct IonMatch {
-    Composition counts{};
+    // The counts of M, one per entry of the alphabet searched: the finder's rows in their
+    // order (rows_alphabet), or the run's own elements as the run's sink received them.
+    std::vector<int> counts{};
     const IonType* ion = nullptr;
     double measured_mz = 0.0;
     double neutral_mass = 0.0;
@@ -102,9 +105,6 @@ struct IonMatch {
     double error_mmu = 0.0;
     double error_ppm = 0.0;
     double score = -1.0;  // pattern score in [0, 1]; -1 when not scored
-    // In a run of its own elements (IonRunSettings::elements): the counts of M, one per
-    // entry of the run's alphabet, and `counts` all 0.
-    std::vector<int> element_counts{};
 };
 
 // Keeps every candidate of every search it is handed, in order.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "masstools/comp_elements.h"
@@ -38,9 +40,6 @@ enum class SearchEngine {
 // rows' own valences, over ranges it walks completely (classic_walk_complete); find_formulas,
 // complete for any ranges, rule set and RDB mode, for every other request.
 SearchEngine search_engine(const CompositionRequest& request);
-
-// The finder's rows as an alphabet: their masses, valences and the given ranges.
-Alphabet rows_alphabet(const ElementRanges& ranges);
 
 // The alphabet the request searches: the rows' or its own, with its valences.
 Alphabet searched_alphabet(const CompositionRequest& request);

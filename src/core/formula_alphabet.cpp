@@ -314,6 +314,42 @@ Alphabet resolve_element_list(std::span<const ElementSpec> elements, double neut
     return alphabet;
 }
 
+Alphabet rows_alphabet(const ElementRanges& ranges)
+{
+    // The rows' symbols as make_formula_element takes them: atomic number and mass number.
+    constexpr int ROW_ELEMENT[COMP_ELEMENT_COUNT][2] = {{6, 0},  {6, 13}, {1, 0},  {1, 2},  {7, 0},
+                                                         {7, 15}, {8, 0},  {9, 0},  {11, 0}, {14, 0},
+                                                         {15, 0}, {16, 0}, {17, 0}, {35, 0}};
+    Alphabet alphabet;
+    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
+        FormulaElement e = *make_formula_element(ROW_ELEMENT[i][0], ROW_ELEMENT[i][1]);
+        e.mass = COMP_ELEMENTS[i].mass;
+        e.valence = COMP_ELEMENTS[i].valence;
+        alphabet.push_back(AlphabetEntry{e, ranges[i]});
+    }
+    return alphabet;
+}
+
+bool is_rows_alphabet(std::span<const AlphabetEntry> alphabet)
+{
+    static const Alphabet rows = rows_alphabet(default_ranges());
+    if (alphabet.size() != rows.size())
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!same_element(alphabet[i].element, rows[i].element) || alphabet[i].element.mass != rows[i].element.mass)
+            return false;
+    return true;
+}
+
+std::vector<std::string> entry_names(std::span<const AlphabetEntry> alphabet)
+{
+    const bool rows = is_rows_alphabet(alphabet);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < alphabet.size(); ++i)
+        names.push_back(rows ? std::string(COMP_ELEMENTS[i].symbol) : element_text(alphabet[i].element));
+    return names;
+}
+
 namespace {
 
 // Hill position: carbon and hydrogen first when carbon is present, then symbols
@@ -335,34 +371,61 @@ struct HillKey {
 
 }  // namespace
 
-std::string hill_text(std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+HillWriter::HillWriter(std::span<const AlphabetEntry> alphabet)
+{
+    auto order = [&](bool carbon) {
+        std::vector<std::pair<HillKey, std::size_t>> keyed;
+        for (std::size_t i = 0; i < alphabet.size(); ++i) {
+            const FormulaElement& e = alphabet[i].element;
+            int group = 2;
+            if (carbon && e.atomic_number == 6)
+                group = 0;
+            else if (carbon && e.atomic_number == 1)
+                group = 1;
+            keyed.push_back({HillKey{group, builtin_symbol(e.atomic_number), e.mass_number}, i});
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<std::size_t> entries;
+        for (const auto& k : keyed)
+            entries.push_back(k.second);
+        return entries;
+    };
+    with_carbon_ = order(true);
+    without_carbon_ = order(false);
+    for (const AlphabetEntry& e : alphabet) {
+        names_.push_back(element_text(e.element));
+        if (e.element.atomic_number == 6)
+            carbon_.push_back(names_.size() - 1);
+    }
+}
+
+void HillWriter::append(std::string& text, std::span<const int> counts) const
 {
     bool carbon = false;
-    for (std::size_t i = 0; i < alphabet.size() && i < counts.size(); ++i)
-        carbon = carbon || (counts[i] > 0 && alphabet[i].element.atomic_number == 6);
-    std::vector<std::pair<HillKey, std::size_t>> order;
-    for (std::size_t i = 0; i < alphabet.size() && i < counts.size(); ++i) {
-        if (counts[i] <= 0)
+    for (const std::size_t i : carbon_)
+        carbon = carbon || (i < counts.size() && counts[i] > 0);
+    for (const std::size_t i : carbon ? with_carbon_ : without_carbon_) {
+        if (i >= counts.size() || counts[i] <= 0)
             continue;
-        const FormulaElement& e = alphabet[i].element;
-        int group = 2;
-        if (carbon && e.atomic_number == 6)
-            group = 0;
-        else if (carbon && e.atomic_number == 1)
-            group = 1;
-        order.push_back({HillKey{group, builtin_symbol(e.atomic_number), e.mass_number}, i});
-    }
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string text;
-    for (const auto& [key, i] : order) {
-        text += element_text(alphabet[i].element);
+        text += names_[i];
         if (counts[i] != 1) {
             char digits[16];
             const auto end = std::to_chars(digits, digits + sizeof digits, counts[i]).ptr;
             text.append(digits, end);
         }
     }
+}
+
+std::string HillWriter::text(std::span<const int> counts) const
+{
+    std::string text;
+    append(text, counts);
     return text;
+}
+
+std::string hill_text(std::span<const AlphabetEntry> alphabet, std::span<const int> counts)
+{
+    return HillWriter(alphabet).text(counts);
 }
 
 }  // namespace masstools

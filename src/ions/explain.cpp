@@ -5,6 +5,7 @@
 #include <string>
 
 #include "masstools/formula_rules.h"
+#include "masstools/search_door.h"
 #include "core/text_scan.h"
 
 namespace masstools {
@@ -137,7 +138,7 @@ ExplainResult explain(const Composition& counts, const SearchRequest& settings, 
     e.error_ppm = deviation_ppm(measured_mz, e.mz);
     e.rule = first_failed_rule(counts);
     e.rdb = formula_rdb(counts);
-    e.formable = ion_atoms(counts, ion).has_value();
+    e.formable = AlphabetIon(rows_alphabet(settings.ranges), ion).formable(counts);
 
     if (e.outside_row >= 0)
         e.exclusion = Exclusion::outside_range;

@@ -1,5 +1,6 @@
 #include "masstools/ion_run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -38,10 +39,11 @@ void judge(IonExplanation& part, const IonRunSettings& settings, std::span<const
         e.exclusion = Exclusion::listed;
 }
 
-}  // namespace
-
-ExplainRunResult explain_formula(const Composition& formula, const IonRunSettings& settings, double measured_mz)
+// The finder's rows take explain()'s classic arithmetic, which their listed candidates share.
+ExplainRunResult explain_rows(std::span<const int> counts, const IonRunSettings& settings, double measured_mz)
 {
+    Composition formula{};
+    std::copy_n(counts.begin(), std::min<std::size_t>(counts.size(), COMP_ELEMENT_COUNT), formula.begin());
     ExplainRunResult result;
     SearchRequest base;
     base.ranges = settings.ranges;
@@ -49,7 +51,6 @@ ExplainRunResult explain_formula(const Composition& formula, const IonRunSetting
                            !settings.valences.empty();
     Alphabet rows = rows_alphabet(settings.ranges);
     apply_valences(rows, settings.valences);
-    const std::vector<int> counts(formula.begin(), formula.end());
     for (const IonType& ion : settings.ions) {
         const ExplainResult r = explain(formula, base, ion, measured_mz, settings.tolerance);
         if (r.error != WindowError::none) {
@@ -57,7 +58,7 @@ ExplainRunResult explain_formula(const Composition& formula, const IonRunSetting
             result.parts.clear();
             return result;
         }
-        IonExplanation part{&ion, r.explanation, score_of(formula, ion, settings, measured_mz),
+        IonExplanation part{&ion, r.explanation, score_of(rows, counts, ion, settings, measured_mz),
                             rule_name(r.explanation.rule)};
         if (r.explanation.rule == PlausibilityRule::none)
             part.rule = {};
@@ -68,10 +69,11 @@ ExplainRunResult explain_formula(const Composition& formula, const IonRunSetting
         }
         result.parts.push_back(part);
     }
+    result.searched = std::move(rows);
     return result;
 }
 
-ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettings& settings, double measured_mz)
+ExplainRunResult explain_elements(std::span<const int> counts, const IonRunSettings& settings, double measured_mz)
 {
     ExplainRunResult result;
     SearchRequest base;
@@ -109,6 +111,14 @@ ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettin
     }
     result.searched = std::move(alphabet);
     return result;
+}
+
+}  // namespace
+
+ExplainRunResult explain_formula(std::span<const int> counts, const IonRunSettings& settings, double measured_mz)
+{
+    return settings.elements.empty() ? explain_rows(counts, settings, measured_mz)
+                                     : explain_elements(counts, settings, measured_mz);
 }
 
 }  // namespace masstools

@@ -7,19 +7,6 @@
 
 namespace masstools {
 
-std::optional<ElementCounts> ion_atoms(const Composition& molecule, const IonType& ion)
-{
-    ElementCounts atoms{};
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        const std::int64_t own = i < molecule.size() ? molecule[i] : 0;
-        const std::int64_t count = own * ion.multiplier + ion.added[i] - ion.removed[i];
-        if (count < 0 || count > INT32_MAX)
-            return std::nullopt;
-        atoms[i] = static_cast<int>(count);
-    }
-    return atoms;
-}
-
 namespace {
 
 // What the ion adds less what it removes, per alphabet entry, then per element it adds

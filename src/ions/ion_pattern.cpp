@@ -8,24 +8,6 @@
 
 namespace masstools {
 
-IonPatternResult atoms_pattern(const ElementCounts& atoms)
-{
-    const ElementTable table;
-    Formula formula;
-    std::int64_t monoisotopic = 0, heaviest = 0, atom_count = 0;
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        const IonElement& element = ION_ELEMENTS[i];
-        if (atoms[i] == 0 || element.natural.empty())
-            continue;
-        const ElementRef ref = table.find_element(element.natural);
-        formula.terms.push_back(FormulaTerm{ref, atoms[i]});
-        monoisotopic += std::int64_t{atoms[i]} * element.mass_number;
-        heaviest += std::int64_t{atoms[i]} * table.last_isotope(ref).mass;
-        atom_count += atoms[i];
-    }
-    return relative_pattern(formula, table, monoisotopic, heaviest, atom_count);
-}
-
 IonPatternResult ion_pattern(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
                              const IonType& ion)
 {
@@ -50,28 +32,6 @@ IonPatternResult ion_pattern(std::span<const AlphabetEntry> alphabet, std::span<
         atom_count += n;
     }
     return relative_pattern(formula, table, monoisotopic, heaviest, atom_count);
-}
-
-IonPatternResult ion_pattern(const Composition& molecule, const IonType& ion)
-{
-    const std::optional<ElementCounts> atoms = ion_atoms(molecule, ion);
-    if (!atoms) {
-        IonPatternResult result;
-        result.error = PatternScoreError::not_formable;
-        return result;
-    }
-    return atoms_pattern(*atoms);
-}
-
-PatternScoreResult pattern_score(const Composition& molecule, const IonType& ion,
-                                 const std::vector<RelativePeak>& measured)
-{
-    PatternScoreResult result;
-    const IonPatternResult computed = ion_pattern(molecule, ion);
-    result.error = computed.error;
-    if (computed.error == PatternScoreError::none)
-        result.score = pattern_score(computed.peaks, measured);
-    return result;
 }
 
 PatternScoreResult pattern_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts,
@@ -101,6 +61,23 @@ Formula atoms_formula(const ElementCounts& atoms)
         else
             ref = find_label(element.symbol.substr(element.symbol.size() - 1), element.mass_number);
         formula.terms.push_back(FormulaTerm{ref, atoms[i]});
+    }
+    return formula;
+}
+
+Formula atoms_formula(const AlphabetAtoms& atoms)
+{
+    const std::span<const Element> builtin = builtin_elements();
+    Formula formula;
+    for (std::size_t i = 0; i < atoms.elements.size(); ++i) {
+        if (atoms.counts[i] == 0)
+            continue;
+        const FormulaElement& e = atoms.elements[i].element;
+        const ElementRef ref = e.mass_number == 0
+                                   ? static_cast<ElementRef>(e.atomic_number)
+                                   : find_label(builtin[static_cast<std::size_t>(e.atomic_number - 1)].symbol,
+                                                e.mass_number);
+        formula.terms.push_back(FormulaTerm{ref, atoms.counts[i]});
     }
     return formula;
 }

@@ -20,35 +20,6 @@ using detail::score_of;
 
 namespace {
 
-// Turns each ion search's candidates into matches: passed on at once in the search order,
-// held otherwise.
-class MatchSink final : public IonSink {
-public:
-    MatchSink(const IonRunSettings& settings, IonRunSink& out) : settings_(settings), out_(out) {}
-
-    bool holding() const { return out_.wants_candidates() && settings_.order != CandidateOrder::search; }
-
-    void candidate(const IonSearch& search, const IonCandidate& c) override
-    {
-        if (!out_.wants_candidates())
-            return;
-        IonMatch match{c.counts, search.ion, search.measured_mz, c.neutral_mass, c.rdb,
-                       c.mz,     c.error_mmu, c.error_ppm,      -1.0};
-        match.score = score_of(match.counts, *match.ion, settings_, search.measured_mz);
-        if (holding())
-            held.push_back(match);
-        else
-            out_.candidate(match);
-    }
-
-    std::vector<IonMatch> held;
-
-private:
-    const IonRunSettings& settings_;
-    IonRunSink& out_;
-};
-
-
 // The rows' candidates of one ion type's search, filtered on their ion's exact m/z as the
 // classic ion search filters them.
 class RowsIonFilter final : public FormulaSink {
@@ -69,8 +40,8 @@ private:
     const IonSearch& plan_;
 };
 
-// Matches of a run of its own elements held for an order of their own: the numbers of
-// each and its counts in one array, not a vector per candidate (a wide search lists millions).
+// Matches held for an order of their own: the numbers of each and its counts in one array,
+// not a vector per candidate (a wide search lists millions).
 class HeldMatches {
 public:
     HeldMatches(std::size_t width, CandidateOrder order) : width_(width), order_(order) {}
@@ -82,7 +53,7 @@ public:
     {
         records_.push_back(Record{m.ion, m.neutral_mass, m.mz, m.error_mmu, m.error_ppm, m.score,
                                   order_key(order_, m), m.rdb});
-        counts_.insert(counts_.end(), m.element_counts.begin(), m.element_counts.end());
+        counts_.insert(counts_.end(), m.counts.begin(), m.counts.end());
     }
 
     // In order_matches' order: ascending keys, ties as they came.
@@ -95,7 +66,7 @@ public:
                          [&](std::size_t a, std::size_t b) { return records_[a].key < records_[b].key; });
         IonMatch match;
         match.measured_mz = measured_mz;
-        match.element_counts.resize(width_);
+        match.counts.resize(width_);
         for (const std::size_t i : order) {
             const Record& r = records_[i];
             match.ion = r.ion;
@@ -105,7 +76,7 @@ public:
             match.error_mmu = r.error_mmu;
             match.error_ppm = r.error_ppm;
             match.score = r.score;
-            std::copy_n(counts_.begin() + static_cast<std::ptrdiff_t>(i * width_), width_, match.element_counts.begin());
+            std::copy_n(counts_.begin() + static_cast<std::ptrdiff_t>(i * width_), width_, match.counts.begin());
             sink.candidate(match);
         }
     }
@@ -122,6 +93,43 @@ private:
     std::vector<int> counts_;  // width_ per record
 };
 
+
+// The rows' candidates of one ion type's search as matches, after IonFilterSink: counted
+// only, handed on at once in the search order, or held for an order of their own.
+class RowsMatchSink final : public IonSink {
+public:
+    RowsMatchSink(const IonRunSettings& settings, const Alphabet& rows, IonRunSink& out, HeldMatches* held)
+        : settings_(settings), rows_(rows), out_(out), listing_(out.wants_candidates()), held_(held)
+    {
+    }
+
+    void candidate(const IonSearch& search, const IonCandidate& c) override
+    {
+        if (!listing_)
+            return;
+        match_.counts.assign(c.counts.begin(), c.counts.end());
+        match_.ion = search.ion;
+        match_.measured_mz = search.measured_mz;
+        match_.neutral_mass = c.neutral_mass;
+        match_.rdb = c.rdb;
+        match_.mz = c.mz;
+        match_.error_mmu = c.error_mmu;
+        match_.error_ppm = c.error_ppm;
+        match_.score = score_of(rows_, match_.counts, *search.ion, settings_, search.measured_mz);
+        if (held_)
+            held_->add(match_);
+        else
+            out_.candidate(match_);
+    }
+
+private:
+    const IonRunSettings& settings_;
+    const Alphabet& rows_;
+    IonRunSink& out_;
+    const bool listing_;
+    HeldMatches* held_;
+    IonMatch match_;  // reused: its counts keep their storage from one candidate to the next
+};
 
 // Adds one search's estimate to its run's; held: the bytes each of its candidates takes
 // while the run holds it.
@@ -166,8 +174,7 @@ SearchEstimate size_of_run(const IonRunSettings& settings, const std::vector<Ion
     std::optional<Alphabet> elements;
     if (!settings.elements.empty())
         elements = elements_alphabet(settings, plans);
-    const double held_bytes =
-        elements ? HeldMatches::bytes_per_match(elements->size()) : static_cast<double>(sizeof(IonMatch));
+    const double held_bytes = HeldMatches::bytes_per_match(elements ? elements->size() : COMP_ELEMENT_COUNT);
     const double held = holding ? kept * held_bytes : 0.0;
     SearchEstimate size;
     for (const IonSearch& plan : plans) {
@@ -210,7 +217,7 @@ public:
         match_.mz = mz;
         match_.error_mmu = deviation_mmu(plan_.measured_mz, mz);
         match_.error_ppm = deviation_ppm(plan_.measured_mz, mz);
-        match_.element_counts.assign(c.counts.begin(), c.counts.end());
+        match_.counts.assign(c.counts.begin(), c.counts.end());
         match_.score = score_of(alphabet_, c.counts, *plan_.ion, settings_, plan_.measured_mz);
         if (held_)
             held_->add(match_);
@@ -295,21 +302,19 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
     // Weighed above as a whole.
     SearchOptions forced = options;
     forced.force = true;
-    if (elements)
-        sink.begin_elements(measured_mz, *elements);
-    else
-        sink.begin(measured_mz);
+    const Alphabet searched = elements ? *elements : searched_alphabet(door_request(settings, nullptr));
+    sink.begin(measured_mz, searched);
     const bool holding = sink.wants_candidates() && settings.order != CandidateOrder::search;
-    MatchSink matches(settings, sink);
-    HeldMatches held(elements ? elements->size() : 0, settings.order);
+    HeldMatches held(searched.size(), settings.order);
     for (std::size_t k = 0; k < plans.size(); ++k) {
         CompositionSearchResult r;
         std::uint64_t found = 0;
         if (elements) {
-            ElementIonFilter filter(settings, *elements, plans[k], sink, holding ? &held : nullptr);
+            ElementIonFilter filter(settings, searched, plans[k], sink, holding ? &held : nullptr);
             r = search_compositions(requests[k], filter, forced);
             found = filter.found;
         } else {
+            RowsMatchSink matches(settings, searched, sink, holding ? &held : nullptr);
             RowsIonFilter filter(plans[k], matches);
             r = search_compositions(requests[k], filter, forced);
             found = filter.found();
@@ -323,13 +328,8 @@ IonRunResult run_ion_search(const IonRunSettings& settings, double measured_mz, 
         result.summary.seconds += r.summary.seconds;
         result.summary.elapsed_ms += r.summary.elapsed_ms;
     }
-    if (elements && holding)
+    if (holding)
         held.hand_on(measured_mz, sink);
-    if (!elements && matches.holding()) {
-        order_matches(matches.held, settings.order);
-        for (const IonMatch& match : matches.held)
-            sink.candidate(match);
-    }
     sink.end(result.summary);
     return result;
 }

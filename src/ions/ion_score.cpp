@@ -36,51 +36,16 @@ double exact_formula_score(const Formula& formula, const IonType& ion, const Ion
     return exact_pattern_score(pattern.centroids, settings.peaks, score_options).score;
 }
 
-// The ion's atoms over a search alphabet as a formula of the built-in table.
-Formula alphabet_formula(const AlphabetAtoms& atoms)
-{
-    const std::span<const Element> builtin = builtin_elements();
-    Formula formula;
-    for (std::size_t i = 0; i < atoms.elements.size(); ++i) {
-        if (atoms.counts[i] == 0)
-            continue;
-        const FormulaElement& e = atoms.elements[i].element;
-        const ElementRef ref = e.mass_number == 0
-                                   ? static_cast<ElementRef>(e.atomic_number)
-                                   : find_label(builtin[static_cast<std::size_t>(e.atomic_number - 1)].symbol,
-                                                e.mass_number);
-        formula.terms.push_back(FormulaTerm{ref, atoms.counts[i]});
-    }
-    return formula;
-}
-
 }  // namespace
-
-double exact_ion_score(const Composition& molecule, const IonType& ion, const IonRunSettings& settings,
-                       double measured_mz)
-{
-    const std::optional<ElementCounts> atoms = ion_atoms(molecule, ion);
-    return atoms ? exact_formula_score(atoms_formula(*atoms), ion, settings, measured_mz) : -1.0;
-}
 
 double exact_ion_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
                        const IonRunSettings& settings, double measured_mz)
 {
     const std::optional<AlphabetAtoms> atoms = ion_atoms(alphabet, counts, ion);
-    return atoms ? exact_formula_score(alphabet_formula(*atoms), ion, settings, measured_mz) : -1.0;
+    return atoms ? exact_formula_score(atoms_formula(*atoms), ion, settings, measured_mz) : -1.0;
 }
 
 namespace detail {
-
-double score_of(const Composition& counts, const IonType& ion, const IonRunSettings& settings, double measured_mz)
-{
-    if (!settings.scored)
-        return -1.0;
-    if (!settings.peaks.empty())
-        return exact_ion_score(counts, ion, settings, measured_mz);
-    const PatternScoreResult s = pattern_score(counts, ion, settings.pattern);
-    return s.error == PatternScoreError::none ? s.score : -1.0;
-}
 
 double score_of(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
                 const IonRunSettings& settings, double measured_mz)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "masstools/search_door.h"
 #include "search/window_search.h"
 
 namespace masstools {
@@ -38,6 +39,11 @@ IonSearchPlan plan_ion_search(const SearchRequest& base, const IonType& ion, dou
     return plan;
 }
 
+IonFilterSink::IonFilterSink(IonSink& inner, const IonSearch& search)
+    : inner_(inner), search_(search), ion_(rows_alphabet(default_ranges()), *search.ion)
+{
+}
+
 void IonFilterSink::begin(const SearchRequest&)
 {
     found_ = 0;
@@ -46,11 +52,10 @@ void IonFilterSink::begin(const SearchRequest&)
 
 void IonFilterSink::candidate(const SearchRequest&, const Candidate& candidate)
 {
-    const IonType& ion = *search_.ion;
-    if (!ion_atoms(candidate.counts, ion))
+    if (!ion_.formable(candidate.counts))
         return;
     // candidate.mass is M itself: the neutral search has no charge.
-    const double mz = ion_mz(ion, candidate.mass);
+    const double mz = ion_.mz(candidate.mass);
     if (!search_.window.contains(mz))
         return;
     ++found_;
@@ -84,7 +89,7 @@ IonSearchResult find_ion_compositions(const IonSearch& search, IonSink& sink, co
 
 void IonMatchCollector::candidate(const IonSearch& search, const IonCandidate& c)
 {
-    matches.push_back(IonMatch{c.counts, search.ion, search.measured_mz, c.neutral_mass, c.rdb, c.mz, c.error_mmu,
+    matches.push_back(IonMatch{{c.counts.begin(), c.counts.end()}, search.ion, search.measured_mz, c.neutral_mass, c.rdb, c.mz, c.error_mmu,
                                c.error_ppm, -1.0});
 }
 

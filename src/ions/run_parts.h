@@ -15,7 +15,6 @@ Alphabet elements_alphabet(const IonRunSettings& settings, const std::vector<Ion
 
 // A candidate's score against the settings' pattern or peaks; -1 when the settings carry
 // neither or none can be computed.
-double score_of(const Composition& counts, const IonType& ion, const IonRunSettings& settings, double measured_mz);
 double score_of(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
                 const IonRunSettings& settings, double measured_mz);
 

@@ -127,22 +127,6 @@ SearchEngine search_engine(const CompositionRequest& request)
     return walk ? SearchEngine::classic_walk : SearchEngine::complete;
 }
 
-Alphabet rows_alphabet(const ElementRanges& ranges)
-{
-    // The rows' symbols as make_formula_element takes them: atomic number and mass number.
-    constexpr int ROW_ELEMENT[COMP_ELEMENT_COUNT][2] = {{6, 0},  {6, 13}, {1, 0},  {1, 2},  {7, 0},
-                                                         {7, 15}, {8, 0},  {9, 0},  {11, 0}, {14, 0},
-                                                         {15, 0}, {16, 0}, {17, 0}, {35, 0}};
-    Alphabet alphabet;
-    for (std::size_t i = 0; i < COMP_ELEMENTS.size(); ++i) {
-        FormulaElement e = *make_formula_element(ROW_ELEMENT[i][0], ROW_ELEMENT[i][1]);
-        e.mass = COMP_ELEMENTS[i].mass;
-        e.valence = COMP_ELEMENTS[i].valence;
-        alphabet.push_back(AlphabetEntry{e, ranges[i]});
-    }
-    return alphabet;
-}
-
 Alphabet searched_alphabet(const CompositionRequest& request)
 {
     Alphabet alphabet = request.rows ? rows_alphabet(*request.rows) : request.alphabet;

@@ -36,10 +36,10 @@ public:
         : keep_(keep), precursor_(precursor), weights_(weights)
     {
     }
-    void begin_elements(double, const Alphabet& searched) override { alphabet = searched; }
+    void begin(double, const Alphabet& searched) override { alphabet = searched; }
     void candidate(const IonMatch& match) override
     {
-        double cost = detail::prior_cost(error_in_tolerances(match, precursor_), alphabet, match.element_counts,
+        double cost = detail::prior_cost(error_in_tolerances(match, precursor_), alphabet, match.counts,
                                          weights_);
         // NaN sorts last, so that the key is a strict weak order.
         if (std::isnan(cost)) cost = HUGE_VAL;
@@ -109,13 +109,13 @@ public:
         : inner_(inner), alphabet_(alphabet), level_(level)
     {
     }
-    void begin_elements(double measured_mz, const Alphabet& searched) override
+    void begin(double measured_mz, const Alphabet& searched) override
     {
-        inner_.begin_elements(measured_mz, searched);
+        inner_.begin(measured_mz, searched);
     }
     void candidate(const IonMatch& match) override
     {
-        if (detail::uncommon_elements(alphabet_, match.element_counts) >= level_) inner_.candidate(match);
+        if (detail::uncommon_elements(alphabet_, match.counts) >= level_) inner_.candidate(match);
     }
 
 private:
@@ -233,7 +233,7 @@ detail::CandidateIons candidate_ions(const Alphabet& searched, std::span<const I
         ions.mz.push_back(match.mz);
         ions.error.push_back(error_in_tolerances(match, precursor));
         // The run only lists candidates whose ion can be formed.
-        atoms.push_back(*ion_atoms(searched, match.element_counts, *match.ion));
+        atoms.push_back(*ion_atoms(searched, match.counts, *match.ion));
         for (const AlphabetEntry& entry : atoms.back().elements) {
             auto same = [&](const AlphabetEntry& e) { return same_element(e.element, entry.element); };
             if (std::none_of(ions.alphabet.begin(), ions.alphabet.end(), same))
@@ -245,7 +245,7 @@ detail::CandidateIons candidate_ions(const Alphabet& searched, std::span<const I
     ions.neutral.assign(matches.size() * width, 0);
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         // The searched elements open the ions' alphabet, in their order.
-        std::copy(matches[i].element_counts.begin(), matches[i].element_counts.end(),
+        std::copy(matches[i].counts.begin(), matches[i].counts.end(),
                   ions.neutral.begin() + static_cast<std::ptrdiff_t>(i * width));
         for (std::size_t k = 0; k < atoms[i].elements.size(); ++k) {
             std::size_t j = 0;
@@ -354,7 +354,7 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         unscored.parts.mass = std::exp(-0.5 * z * z);
         // No fragment was matched to it: none shows its elements.
         unscored.parts.unshown_elements =
-            static_cast<double>(detail::uncommon_elements(collect.alphabet, match.element_counts));
+            static_cast<double>(detail::uncommon_elements(collect.alphabet, match.counts));
         unscored.score = -std::numeric_limits<double>::infinity();
         scores.push_back(std::move(unscored));
     }
@@ -369,7 +369,7 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         const IonMatch& match = matches[i];
         RankedCandidate candidate;
         candidate.rank = r + 1;
-        candidate.formula = hill_text(collect.alphabet, match.element_counts);
+        candidate.formula = hill_text(collect.alphabet, match.counts);
         candidate.ion = match.ion->name;
         candidate.mz = match.mz;
         candidate.error_ppm = match.error_ppm;

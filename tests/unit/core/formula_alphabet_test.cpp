@@ -213,6 +213,35 @@ TEST(DefaultRanges, MassBands)
     EXPECT_EQ(a[2].range.max, 1);
 }
 
+// Records print the finder's rows as they always have and any element list as written, so
+// the rows must be told apart by their masses even when a list names the same 14 entries.
+TEST(RowsAlphabet, ToldApartFromAnElementList)
+{
+    masstools::Alphabet with_valences = masstools::rows_alphabet(masstools::default_ranges());
+    masstools::apply_valences(with_valences, masstools::parse_valence_overrides("S:2,P:3").overrides);
+    masstools::Alphabet one_short = masstools::rows_alphabet(masstools::default_ranges());
+    one_short.pop_back();
+    const masstools::Alphabet same_list = masstools::resolve_element_list(
+        masstools::parse_element_list("C [13C] H D N [15N] O F Na Si P S Cl Br").elements, 300.0);
+    const struct {
+        const char* name;
+        masstools::Alphabet alphabet;
+        bool rows;
+        const char* label_name;  // of the second entry
+    } cases[] = {
+        {"rows", masstools::rows_alphabet(masstools::default_ranges()), true, "13C"},
+        {"rows, other ranges and valences", with_valences, true, "13C"},
+        {"the same entries as a list", same_list, false, "[13C]"},
+        {"13 of the rows", one_short, false, "[13C]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(masstools::is_rows_alphabet(c.alphabet), c.rows) << c.name;
+        const std::vector<std::string> names = masstools::entry_names(c.alphabet);
+        ASSERT_EQ(names.size(), c.alphabet.size()) << c.name;
+        EXPECT_EQ(names[1], c.label_name) << c.name;
+    }
+}
+
 // On the finder's rows the Hill text is hill_formula's.
 TEST(HillText, AgreesWithTheFinderRows)
 {

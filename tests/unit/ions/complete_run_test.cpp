@@ -39,7 +39,7 @@ std::vector<Composition> enumerate(const ElementRanges& ranges, const masstools:
     Composition counts{};
     std::function<void(int)> walk = [&](int level) {
         if (level == COMP_ELEMENT_COUNT) {
-            if (!masstools::ion_atoms(counts, ion) || !passes(counts))
+            if (!masstools::ion_atoms(rows(), counts, ion) || !passes(counts))
                 return;
             if (window.contains(masstools::ion_mz(ion, masstools::formula_mass(counts, 0.0))))
                 found.push_back(counts);
@@ -103,7 +103,7 @@ TEST(CompleteRun, RandomRangesListWhatThePlainEnumerationFinds)
         ASSERT_FALSE(masstools::run_ion_search(s, mz, r).error.refused());
         ASSERT_EQ(r.matches.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(r.matches[i].counts, expected[i]) << i;
+            EXPECT_EQ(r.matches[i].counts, row_counts(expected[i])) << i;
         EXPECT_EQ(r.summary.found, expected.size());
         matches += static_cast<int>(expected.size());
 
@@ -188,7 +188,7 @@ TEST(CompleteRun, RuleSetsAndRdbModesOverTheRows)
         ASSERT_FALSE(masstools::run_ion_search(s, mz, r).error.refused());
         ASSERT_EQ(r.matches.size(), expected.size()) << masstools::rule_set_name(c.rules);
         for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(r.matches[i].counts, expected[i]);
+            EXPECT_EQ(r.matches[i].counts, row_counts(expected[i]));
         EXPECT_FALSE(expected.empty());
     }
 }
@@ -217,7 +217,7 @@ TEST(CompleteRun, OwnElementsListWhatThePlainEnumerationFinds)
     ASSERT_FALSE(masstools::run_ion_search(s, mz, r).error.refused());
     std::vector<std::pair<std::string, std::vector<int>>> listed;
     for (const IonMatch& m : r.matches)
-        listed.emplace_back(m.ion->name, m.element_counts);
+        listed.emplace_back(m.ion->name, m.counts);
 
     masstools::Alphabet alphabet = masstools::resolve_element_list(s.elements, 0.0);
     masstools::apply_valences(alphabet, s.valences);

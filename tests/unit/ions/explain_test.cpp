@@ -226,7 +226,7 @@ TEST(Explain, AgreesWithTheSearch)
         for (const char* formula : {"C6H12O6", "C8H10N4O2", "C9H8O4"}) {
             const double mz = masstools::ion_mz(ion, masstools::formula_mass(counts_of(formula), 0.0)) + 0.001;
             for (const Tolerance& tolerance : tolerances) {
-                std::set<masstools::Composition> found;
+                std::set<std::vector<int>> found;
                 for (const auto& m : ion_matches(settings, ion, mz, tolerance))
                     found.insert(m.counts);
                 masstools::Composition c{};
@@ -237,7 +237,7 @@ TEST(Explain, AgreesWithTheSearch)
                                 for (c[11] = 0; c[11] <= 1; ++c[11]) {
                                     const masstools::Explanation e =
                                         masstools::explain(c, settings, ion, mz, tolerance).explanation;
-                                    ASSERT_EQ(e.exclusion == Exclusion::listed, found.count(c) == 1)
+                                    ASSERT_EQ(e.exclusion == Exclusion::listed, found.count(row_counts(c)) == 1)
                                         << name << " " << formula_of(c);
                                     listed += e.exclusion == Exclusion::listed;
                                 }

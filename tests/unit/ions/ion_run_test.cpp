@@ -19,11 +19,10 @@ using masstools::Tolerance;
 using masstools::ToleranceUnit;
 
 struct Recorder final : masstools::IonRunSink {
-    void begin(double mz) override { begun.push_back(mz); }
-    void begin_elements(double mz, const masstools::Alphabet& alphabet) override
+    void begin(double mz, const masstools::Alphabet& alphabet) override
     {
+        begun.push_back(mz);
         searched = alphabet;
-        begin(mz);
     }
     void candidate(const IonMatch& m) override { matches.push_back(m); }
     bool wants_candidates() const override { return wants; }
@@ -127,14 +126,12 @@ TEST(IonRun, ScoresAndOrders)
             ASSERT_EQ(r.matches.size(), plain.matches.size());
             std::vector<IonMatch> expected = plain.matches;
             for (IonMatch& m : expected)
-                m.score = own ? masstools::pattern_score(plain.searched, m.element_counts, *m.ion, s.pattern).score
-                              : masstools::pattern_score(m.counts, *m.ion, s.pattern).score;
+                m.score = masstools::pattern_score(plain.searched, m.counts, *m.ion, s.pattern).score;
             masstools::order_matches(expected, order);
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 SCOPED_TRACE(::testing::Message() << static_cast<int>(order) << " at " << i);
                 const IonMatch &got = r.matches[i], &want = expected[i];
                 EXPECT_EQ(got.counts, want.counts);
-                EXPECT_EQ(got.element_counts, want.element_counts);
                 EXPECT_EQ(got.ion->name, want.ion->name);
                 EXPECT_EQ(got.measured_mz, want.measured_mz);
                 EXPECT_EQ(got.neutral_mass, want.neutral_mass);
@@ -198,7 +195,7 @@ TEST(IonRun, RefusalsReachNoSink)
         EXPECT_TRUE(r.matches.empty());
         EXPECT_EQ(r.ended, 0);
 
-        const masstools::ExplainRunResult e = masstools::explain_formula(counts_of("C6H12O6"), s, c.mz);
+        const masstools::ExplainRunResult e = masstools::explain_formula(row_counts(counts_of("C6H12O6")), s, c.mz);
         if (e.error.refused()) {
             EXPECT_TRUE(e.parts.empty());
         }
@@ -212,7 +209,7 @@ TEST(IonRun, ExplainsEachIonType)
     s.scored = true;
     s.pattern = masstools::parse_pattern_list("M+1:6.9,M+2:1.2").peaks;
     const masstools::Composition glucose = counts_of("C6H12O6");
-    const masstools::ExplainRunResult e = masstools::explain_formula(glucose, s, 181.0707);
+    const masstools::ExplainRunResult e = masstools::explain_formula(row_counts(glucose), s, 181.0707);
     ASSERT_FALSE(e.error.refused());
     ASSERT_EQ(e.parts.size(), 3u);
     masstools::SearchRequest base;
@@ -222,7 +219,7 @@ TEST(IonRun, ExplainsEachIonType)
         const masstools::ExplainResult one = masstools::explain(glucose, base, s.ions[i], 181.0707, s.tolerance);
         EXPECT_EQ(e.parts[i].explanation.exclusion, one.explanation.exclusion);
         EXPECT_EQ(e.parts[i].explanation.mz, one.explanation.mz);
-        EXPECT_EQ(e.parts[i].score, masstools::pattern_score(glucose, s.ions[i], s.pattern).score);
+        EXPECT_EQ(e.parts[i].score, masstools::pattern_score(rows(), glucose, s.ions[i], s.pattern).score);
     }
     EXPECT_EQ(e.parts[0].explanation.exclusion, masstools::Exclusion::listed);
     EXPECT_EQ(e.parts[1].explanation.exclusion, masstools::Exclusion::outside_window);

@@ -110,8 +110,8 @@ std::vector<masstools::IonMatch> literal_ion_walk(const masstools::SearchRequest
             const double mz = masstools::ion_mz(ion, m);
             const float rdb = masstools::formula_rdb(c);
             if (window.contains(mz) && masstools::plausible(c) && masstools::acceptable_rdb(rdb) &&
-                masstools::ion_atoms(c, ion))
-                out.push_back(masstools::IonMatch{c, &ion, measured_mz, m, rdb, mz,
+                masstools::ion_atoms(rows(), c, ion))
+                out.push_back(masstools::IonMatch{row_counts(c), &ion, measured_mz, m, rdb, mz,
                                                   masstools::deviation_mmu(measured_mz, mz),
                                                   masstools::deviation_ppm(measured_mz, mz), -1.0});
             return;
@@ -193,7 +193,7 @@ TEST(IonSearch, MoleculeIonIsTheClassicSearch)
             struct Classic final : masstools::SearchSink {
                 void candidate(const masstools::SearchRequest&, const masstools::Candidate& c) override
                 {
-                    seen.push_back(masstools::IonMatch{c.counts, nullptr, 0.0, 0.0, c.rdb, c.mass, 0.0, 0.0, -1.0});
+                    seen.push_back(masstools::IonMatch{row_counts(c.counts), nullptr, 0.0, 0.0, c.rdb, c.mass, 0.0, 0.0, -1.0});
                 }
                 std::vector<masstools::IonMatch> seen;
             } classic;
@@ -230,7 +230,7 @@ TEST(IonSearch, SummaryCounts)
     bool glucose = false;
     for (const auto& m : collector.matches) {
         EXPECT_GE(m.counts[masstools::row_index(masstools::CompRow::O)], 1);
-        glucose = glucose || m.counts == counts_of("C6H12O6");
+        glucose = glucose || m.counts == row_counts(counts_of("C6H12O6"));
     }
     EXPECT_TRUE(glucose);
 }

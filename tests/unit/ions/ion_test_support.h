@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "masstools/explain.h"
 #include "masstools/ion_search.h"
 #include "masstools/ion_types.h"
+#include "masstools/search_door.h"
 
 // The composition of a formula in the finder's symbols; fails the test when unreadable.
 inline masstools::Composition counts_of(const std::string& formula)
@@ -18,6 +20,19 @@ inline masstools::Composition counts_of(const std::string& formula)
     const masstools::CompositionResult r = masstools::parse_composition(formula);
     EXPECT_EQ(r.error, masstools::CompositionError::none) << formula;
     return r.counts;
+}
+
+// The finder's rows as the alphabet whose counts a composition is.
+inline const masstools::Alphabet& rows()
+{
+    static const masstools::Alphabet alphabet = masstools::rows_alphabet(masstools::default_ranges());
+    return alphabet;
+}
+
+// A composition as counts over the rows' alphabet, as matches and explanations take them.
+inline std::vector<int> row_counts(const masstools::Composition& counts)
+{
+    return {counts.begin(), counts.end()};
 }
 
 inline masstools::IonType ion_of(const std::string& notation)
@@ -42,7 +57,7 @@ inline std::vector<masstools::IonMatch> ion_matches(const masstools::SearchReque
     return collector.matches;
 }
 
-inline std::string formula_of(const masstools::Composition& counts)
+inline std::string formula_of(std::span<const int> counts)
 {
     std::string text;
     for (std::size_t i = 0; i < counts.size(); ++i)

@@ -12,6 +12,7 @@
 #include "ion_test_support.h"
 #include "masstools/formula_rules.h"
 #include "masstools/ion_pattern.h"
+#include "masstools/search_door.h"
 #include "reference_search.h"
 
 namespace {
@@ -78,11 +79,11 @@ const Compound COMPOUNDS[] = {
 std::vector<masstools::RelativePeak> reported_pattern(const masstools::Composition& counts,
                                                       const masstools::IonType& ion)
 {
-    const masstools::IonPatternResult computed = masstools::ion_pattern(counts, ion);
+    const masstools::IonPatternResult computed = masstools::ion_pattern(rows(), counts, ion);
     EXPECT_EQ(computed.error, masstools::PatternScoreError::none);
-    const auto atoms = *masstools::ion_atoms(counts, ion);
-    const bool halogens = atoms[masstools::row_index(masstools::CompRow::Cl)] > 0 ||
-                          atoms[masstools::row_index(masstools::CompRow::Br)] > 0;
+    const auto atoms = *masstools::ion_atoms(rows(), counts, ion);
+    const bool halogens = atoms.counts[masstools::row_index(masstools::CompRow::Cl)] > 0 ||
+                          atoms.counts[masstools::row_index(masstools::CompRow::Br)] > 0;
     std::vector<masstools::RelativePeak> reported;
     for (int k = 1; k <= (halogens ? 4 : 2); ++k) {
         double percent = 0.0;
@@ -101,6 +102,7 @@ TEST(RealCompounds, TrueFormulaListedAndRankedByItsPattern)
     const masstools::Tolerance ppm5{5.0, masstools::ToleranceUnit::ppm};
     int cases = 0, first = 0;
     std::size_t candidates = 0;
+    const masstools::Alphabet rows = masstools::rows_alphabet(settings.ranges);
     for (const Compound& compound : COMPOUNDS) {
         const masstools::Composition truth = counts_of(compound.formula);
         for (const char* name : compound.ions) {
@@ -109,18 +111,18 @@ TEST(RealCompounds, TrueFormulaListedAndRankedByItsPattern)
             std::vector<masstools::IonMatch> matches = ion_matches(settings, ion, mz, ppm5);
             const auto measured = reported_pattern(truth, ion);
             for (auto& m : matches)
-                m.score = masstools::pattern_score(m.counts, ion, measured).score;
+                m.score = masstools::pattern_score(rows, m.counts, ion, measured).score;
             masstools::order_matches(matches, masstools::CandidateOrder::score);
             ++cases;
             candidates += matches.size();
             double truth_score = -1.0;
             for (const auto& m : matches)
-                if (m.counts == truth)
+                if (m.counts == row_counts(truth))
                     truth_score = m.score;
             ASSERT_GE(truth_score, 0.0) << compound.name << " " << name << " not listed";
             // First only when every other candidate scores lower.
             const bool ranked_first =
-                matches[0].counts == truth && (matches.size() == 1 || matches[1].score < truth_score);
+                matches[0].counts == row_counts(truth) && (matches.size() == 1 || matches[1].score < truth_score);
             first += ranked_first;
             if (!ranked_first)
                 std::printf("  %s %s: %s scores %.4f, %s %.4f\n", compound.name, name, compound.formula, truth_score,

@@ -101,14 +101,14 @@ TEST(IonPattern, PercentOfTheMPeak)
         {"C6H6", "[M+Cl]-", {100.0, 6.812499, 32.592107, 2.210079, 0.063002}},
     };
     for (const auto& c : cases) {
-        const masstools::IonPatternResult r = masstools::ion_pattern(counts_of(c.formula), ion_of(c.ion));
+        const masstools::IonPatternResult r = masstools::ion_pattern(rows(), counts_of(c.formula), ion_of(c.ion));
         ASSERT_EQ(r.error, masstools::PatternScoreError::none);
         for (int k = 0; k < 5; ++k)
             EXPECT_NEAR(percent_at(r.peaks, k), c.percent[k], 2e-5 * c.percent[k] + 1e-5) << c.formula << " M+" << k;
         EXPECT_EQ(percent_at(r.peaks, -1), 0.0);
     }
     // Lithium's lighter isotope lies below M; M also holds 6Li with one heavy C, H or O.
-    const masstools::IonPatternResult lithium = masstools::ion_pattern(counts_of("C2H6O"), ion_of("[M+Li]+"));
+    const masstools::IonPatternResult lithium = masstools::ion_pattern(rows(), counts_of("C2H6O"), ion_of("[M+Li]+"));
     const double one_heavy = 2 * 0.01108 / 0.98892 + 6 * 0.00015 / 0.99985 + 0.00037 / 0.99759;
     EXPECT_NEAR(percent_at(lithium.peaks, -1), 100.0 * 0.0742 / (0.9258 + 0.0742 * one_heavy), 1e-4);
 }
@@ -131,7 +131,7 @@ TEST(IonPattern, LabelsAreSingleIsotopes)
             m_intensity = p.intensity;
 
     const masstools::IonPatternResult r =
-        masstools::ion_pattern(counts_of("C6[13C]3H10D2N2[15N]O3Cl"), ion_of("[M-H]-"));
+        masstools::ion_pattern(rows(), counts_of("C6[13C]3H10D2N2[15N]O3Cl"), ion_of("[M-H]-"));
     ASSERT_EQ(r.error, masstools::PatternScoreError::none);
     // The folds run in another order: equal to float precision.
     for (const masstools::Peak& p : core.pattern.peaks)
@@ -166,17 +166,17 @@ TEST(PatternScore, OfAnIon)
 {
     // Chlorine's M+2 tells C6H5Cl from a chlorine-free formula.
     const Peaks measured = {{1, 6.8}, {2, 32.6}};
-    const auto right = masstools::pattern_score(counts_of("C6H5Cl"), ion_of("[M-H]-"), measured);
+    const auto right = masstools::pattern_score(rows(), counts_of("C6H5Cl"), ion_of("[M-H]-"), measured);
     ASSERT_EQ(right.error, masstools::PatternScoreError::none);
     EXPECT_GT(right.score, 0.99);
-    const auto wrong = masstools::pattern_score(counts_of("C7H8O"), ion_of("[M+H]+"), measured);
+    const auto wrong = masstools::pattern_score(rows(), counts_of("C7H8O"), ion_of("[M+H]+"), measured);
     EXPECT_LT(wrong.score, 1e-3);
 
-    EXPECT_EQ(masstools::pattern_score(counts_of("C6H6"), ion_of("[M+H-H2O]+"), measured).error,
+    EXPECT_EQ(masstools::pattern_score(rows(), counts_of("C6H6"), ion_of("[M+H-H2O]+"), measured).error,
               masstools::PatternScoreError::not_formable);
     masstools::Composition huge{};
     huge[masstools::row_index(masstools::CompRow::C)] = 200'000'000;
-    EXPECT_EQ(masstools::pattern_score(huge, ion_of("[M+H]+"), measured).error,
+    EXPECT_EQ(masstools::pattern_score(rows(), huge, ion_of("[M+H]+"), measured).error,
               masstools::PatternScoreError::too_large);
 }
 

@@ -103,7 +103,7 @@ TEST(SearchEstimate, ElementRunsRefusedWithTheRangesToNarrow)
         class Counter final : public masstools::IonRunSink {
         public:
             int calls = 0;
-            void begin(double) override { ++calls; }
+            void begin(double, const masstools::Alphabet&) override { ++calls; }
             void candidate(const masstools::IonMatch&) override { ++calls; }
             bool wants_candidates() const override { return false; }
         } sink;
