@@ -34,6 +34,18 @@ bool parse_format(std::string_view name, Format& format)
     return named.has_value();
 }
 
+std::optional<Delimiter> delimiter_of(Format format)
+{
+    switch (format) {
+    case Format::tsv: return Delimiter{'\t', append_tsv_field};
+    case Format::csv: return Delimiter{',', append_csv_field};
+    case Format::text:
+    case Format::json:
+    case Format::svg: break;
+    }
+    return std::nullopt;
+}
+
 void append_number(std::string& line, double value) { append_real(line, value); }
 void append_number(std::string& line, float value) { append_real(line, value); }
 void append_number(std::string& line, std::int64_t value) { append_chars(line, value); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,17 @@ inline constexpr auto PLOT_FORMAT_WORDS = masstools::names_of(PLOT_FORMAT_NAMES)
 
 // The format of FORMAT_NAMES named by name; false for any other name.
 bool parse_format(std::string_view name, Format& format);
+
+// A format of delimited rows: its separator, and how it writes a text field (a label, an
+// ion name, a formula as given) so that the field never splits a row. Each program's
+// delimited printer lays out its rows once for all of them.
+struct Delimiter {
+    char separator;
+    void (*append_field)(std::string& line, std::string_view text);
+};
+
+// The delimiter of tsv and csv; none for a format that writes its records itself.
+std::optional<Delimiter> delimiter_of(Format format);
 
 // The fewest digits that read back to the same value, as in 180.0634, 5, -0.0013, 1e-07.
 // A float reads back to the same float. Never NaN or an infinity here: callers print those

@@ -29,16 +29,14 @@ void append_field(std::string& line, Format format, const RowField& field)
 {
     switch (field.kind) {
     case RowField::Kind::missing:
-        if (format == Format::json)
+        if (!delimiter_of(format))
             line += "null";
         break;
     case RowField::Kind::text:
-        if (format == Format::json)
-            append_json_string(line, field.text);
-        else if (format == Format::csv)
-            append_csv_field(line, field.text);
+        if (const std::optional<Delimiter> delimiter = delimiter_of(format))
+            delimiter->append_field(line, field.text);
         else
-            append_tsv_field(line, field.text);
+            append_json_string(line, field.text);
         break;
     case RowField::Kind::real:
         append_number(line, field.real);
@@ -109,20 +107,21 @@ void append_spectrum_rows(std::string& out, Format format, std::size_t number, c
                           const SpectrumRanking& ranking, bool annotate)
 {
     const std::vector<std::string_view> columns = spectrum_columns(annotate);
-    const char separator = format == Format::csv ? ',' : '\t';
+    // A row of the delimited formats, else a JSON object.
+    const std::optional<Delimiter> delimiter = delimiter_of(format);
     spectrum_rows(number, spectrum, ranking, annotate, [&](std::span<const RowField> fields) {
-        if (format == Format::json)
+        if (!delimiter)
             out += '{';
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
-                out += format == Format::json ? ',' : separator;
-            if (format == Format::json) {
+                out += delimiter ? delimiter->separator : ',';
+            if (!delimiter) {
                 append_json_string(out, columns[i]);
                 out += ':';
             }
             append_field(out, format, fields[i]);
         }
-        out += format == Format::json ? "}\n" : "\n";
+        out += delimiter ? "\n" : "}\n";
     });
 }
 

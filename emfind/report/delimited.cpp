@@ -16,7 +16,7 @@ using masstools::cli::append_number;
 class DelimitedReport final : public Report {
 public:
     using Report::begin;  // an ion run's, which keeps the alphabet
-    DelimitedReport(const ReportSetup& setup, std::FILE* out, Delimiter delimiter)
+    DelimitedReport(const ReportSetup& setup, std::FILE* out, masstools::cli::Delimiter delimiter)
         : Report(setup, out), sep_(delimiter.separator), field_(delimiter.append_field)
     {
     }
@@ -125,7 +125,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Report> make_delimited_report(const ReportSetup& setup, std::FILE* out, Delimiter delimiter)
+std::unique_ptr<Report> make_delimited_report(const ReportSetup& setup, std::FILE* out, masstools::cli::Delimiter delimiter)
 {
     return std::make_unique<DelimitedReport>(setup, out, delimiter);
 }

@@ -1,5 +1,5 @@
-// The printer behind TSV and CSV: the same header row, rows and numbers, with the format's
-// separator and quoting of text fields.
+// The printer of every format of delimited rows (TSV, CSV): the same header row, rows and
+// numbers, with the format's separator and quoting of text fields (its Delimiter).
 #pragma once
 
 #include <cstdio>
@@ -11,12 +11,7 @@
 
 namespace emfind {
 
-struct Delimiter {
-    char separator;
-    // Appends a text field (label, ion name) so that it never splits a row.
-    void (*append_field)(std::string& row, std::string_view text);
-};
-
-std::unique_ptr<Report> make_delimited_report(const ReportSetup& setup, std::FILE* out, Delimiter delimiter);
+std::unique_ptr<Report> make_delimited_report(const ReportSetup& setup, std::FILE* out,
+                                              masstools::cli::Delimiter delimiter);
 
 }  // namespace emfind

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "delimited.h"
 #include "fields.h"
 #include "masstools/formula_text.h"
 
@@ -32,13 +33,10 @@ std::string Report::reason(const masstools::IonExplanation& part) const
 
 std::unique_ptr<Report> make_report(masstools::cli::Format format, const ReportSetup& setup, std::FILE* out)
 {
-    switch (format) {
-    case masstools::cli::Format::tsv: return make_tsv_report(setup, out);
-    case masstools::cli::Format::json: return make_json_report(setup, out);
-    case masstools::cli::Format::csv: return make_csv_report(setup, out);
-    case masstools::cli::Format::text:
-    case masstools::cli::Format::svg: break;  // not one of emfind's formats
-    }
+    if (const std::optional<masstools::cli::Delimiter> delimiter = masstools::cli::delimiter_of(format))
+        return make_delimited_report(setup, out, *delimiter);
+    if (format == masstools::cli::Format::json)
+        return make_json_report(setup, out);
     return make_text_report(setup, out);
 }
 

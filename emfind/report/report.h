@@ -93,9 +93,7 @@ protected:
 };
 
 std::unique_ptr<Report> make_text_report(const ReportSetup& setup, std::FILE* out);
-std::unique_ptr<Report> make_tsv_report(const ReportSetup& setup, std::FILE* out);
 std::unique_ptr<Report> make_json_report(const ReportSetup& setup, std::FILE* out);
-std::unique_ptr<Report> make_csv_report(const ReportSetup& setup, std::FILE* out);
 
 // The printer of the format, writing to out.
 std::unique_ptr<Report> make_report(masstools::cli::Format format, const ReportSetup& setup, std::FILE* out);

@@ -92,12 +92,13 @@ void append_text(std::string& out, std::size_t number, const masstools::Spectrum
 
 std::string spectra_header(Format format, bool annotate)
 {
-    if (format != Format::tsv && format != Format::csv)
+    const std::optional<masstools::cli::Delimiter> delimiter = masstools::cli::delimiter_of(format);
+    if (!delimiter)
         return {};
     std::string row;
     for (const std::string_view column : masstools::cli::spectrum_columns(annotate)) {
         if (!row.empty())
-            row += format == Format::csv ? ',' : '\t';
+            row += delimiter->separator;
         row += column;
     }
     return row + '\n';

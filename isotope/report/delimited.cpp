@@ -14,7 +14,7 @@ using masstools::cli::append_number;
 
 class DelimitedReport final : public PatternReport {
 public:
-    DelimitedReport(std::FILE* out, Delimiter delimiter)
+    DelimitedReport(std::FILE* out, masstools::cli::Delimiter delimiter)
         : out_(out), sep_(delimiter.separator), field_(delimiter.append_field)
     {
     }
@@ -64,7 +64,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PatternReport> make_delimited_report(std::FILE* out, Delimiter delimiter)
+std::unique_ptr<PatternReport> make_delimited_report(std::FILE* out, masstools::cli::Delimiter delimiter)
 {
     return std::make_unique<DelimitedReport>(out, delimiter);
 }

@@ -1,5 +1,5 @@
-// The printer behind TSV and CSV: the same header row, rows and numbers, with the format's
-// separator and quoting of the formula.
+// The printer of every format of delimited rows (TSV, CSV): the same header row, rows and
+// numbers, with the format's separator and quoting of the formula (its Delimiter).
 #pragma once
 
 #include <cstdio>
@@ -11,12 +11,6 @@
 
 namespace isotope {
 
-struct Delimiter {
-    char separator;
-    // Appends a text field (the formula as given) so that it never splits a row.
-    void (*append_field)(std::string& row, std::string_view text);
-};
-
-std::unique_ptr<PatternReport> make_delimited_report(std::FILE* out, Delimiter delimiter);
+std::unique_ptr<PatternReport> make_delimited_report(std::FILE* out, masstools::cli::Delimiter delimiter);
 
 }  // namespace isotope

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "delimited.h"
+
 namespace isotope {
 
 double intensity_sum(const masstools::Pattern& pattern)
@@ -98,13 +100,12 @@ std::string delimited_rows(Records records, std::string_view formula, const Exac
 
 std::unique_ptr<PatternReport> make_report(masstools::cli::Format format, bool fractional, std::FILE* out)
 {
-    switch (format) {
-    case masstools::cli::Format::tsv: return make_tsv_report(out);
-    case masstools::cli::Format::json: return make_json_report(out);
-    case masstools::cli::Format::csv: return make_csv_report(out);
-    case masstools::cli::Format::svg: return make_svg_report(out);
-    case masstools::cli::Format::text: break;
-    }
+    if (const std::optional<masstools::cli::Delimiter> delimiter = masstools::cli::delimiter_of(format))
+        return make_delimited_report(out, *delimiter);
+    if (format == masstools::cli::Format::json)
+        return make_json_report(out);
+    if (format == masstools::cli::Format::svg)
+        return make_svg_report(out);
     return make_text_report(fractional, out);
 }
 

@@ -34,9 +34,7 @@ public:
 };
 
 std::unique_ptr<PatternReport> make_text_report(bool fractional, std::FILE* out);
-std::unique_ptr<PatternReport> make_tsv_report(std::FILE* out);
 std::unique_ptr<PatternReport> make_json_report(std::FILE* out);
-std::unique_ptr<PatternReport> make_csv_report(std::FILE* out);
 // The plot of one formula's profile with its centroids; it prints no nominal pattern and no
 // fine sticks.
 std::unique_ptr<PatternReport> make_svg_report(std::FILE* out);
