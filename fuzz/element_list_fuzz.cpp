@@ -13,7 +13,7 @@ namespace {
 
 class Check final : public masstools::FormulaSink {
 public:
-    void candidate(const masstools::FormulaSearchRequest& r, const masstools::FormulaCandidate& c) override
+    void candidate(const masstools::FormulaSearchRequest& r, const masstools::Candidate& c) override
     {
         require(c.mass >= r.lower && c.mass <= r.upper && c.counts.size() == r.alphabet.size());
     }

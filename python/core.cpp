@@ -52,7 +52,7 @@ class CollectingSink final : public masstools::SearchSink {
 public:
     void candidate(const masstools::SearchRequest&, const masstools::Candidate& c) override
     {
-        rows.push_back(Row{c.counts, c.mass, c.rdb});
+        rows.push_back(Row{masstools::composition_of(c.counts), c.mass, c.rdb});
     }
     std::vector<Row> rows;
 };

@@ -17,7 +17,7 @@ char* fixed(char* at, char* end, double value, int precision)
 
 }  // namespace
 
-void append_candidate_line(std::string& out, const masstools::Composition& counts, float rdb, double mass,
+void append_candidate_line(std::string& out, std::span<const int> counts, float rdb, double mass,
                            double deviation_mmu)
 {
     // Room for 14 rows of symbol, count and dot, and three numbers of any size.

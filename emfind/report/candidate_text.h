@@ -2,6 +2,7 @@
 // millions of them, and formatting was most of the time they took.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "masstools/comp_elements.h"
@@ -10,7 +11,7 @@ namespace emfind {
 
 // Appends exactly what printf gives for "%s%d." per row with a count above 0, then
 // "\t\t%.1f\t%.4f\t%+.1f mmu \n" with the RDB, the mass and the deviation in mmu.
-void append_candidate_line(std::string& out, const masstools::Composition& counts, float rdb, double mass,
+void append_candidate_line(std::string& out, std::span<const int> counts, float rdb, double mass,
                            double deviation_mmu);
 
 }  // namespace emfind

@@ -73,12 +73,12 @@ const Rows& rows()
 
 }  // namespace
 
-void append_composition(std::string& row, const masstools::Composition& counts, float rdb, char separator)
+void append_composition(std::string& row, std::span<const int> counts, float rdb, char separator)
 {
     append_composition(row, rows().hill, counts, rdb, separator);
 }
 
-void append_json_composition(std::string& line, const masstools::Composition& counts, float rdb)
+void append_json_composition(std::string& line, std::span<const int> counts, float rdb)
 {
     append_json_composition(line, rows().hill, rows().names, counts, rdb);
 }

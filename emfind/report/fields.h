@@ -16,7 +16,7 @@ namespace emfind::fields {
 std::string header_row(const ReportSetup& setup, char separator);
 
 // <Hill>,<count>... (one per row),<rdb> with the separator between.
-void append_composition(std::string& row, const masstools::Composition& counts, float rdb, char separator);
+void append_composition(std::string& row, std::span<const int> counts, float rdb, char separator);
 // The same for counts over an alphabet, written by its Hill writer.
 void append_composition(std::string& row, const masstools::HillWriter& hill, std::span<const int> counts, float rdb,
                         char separator);
@@ -35,7 +35,7 @@ bool deviation_ppm(const masstools::SearchRequest& request, const masstools::Can
 // ,"ranges":{"C":[min,max],...} in table order.
 void append_json_ranges(std::string& line, const masstools::ElementRanges& ranges);
 // "formula":"<Hill>","counts":{<symbol>:<count>,...},"rdb":<rdb>, non-zero counts only.
-void append_json_composition(std::string& line, const masstools::Composition& counts, float rdb);
+void append_json_composition(std::string& line, std::span<const int> counts, float rdb);
 // The same for counts over an alphabet, its entries named as names has them.
 void append_json_composition(std::string& line, const masstools::HillWriter& hill, std::span<const std::string> names,
                              std::span<const int> counts, float rdb);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace masstools {
@@ -51,6 +52,15 @@ inline constexpr std::array<CompElement, COMP_ELEMENT_COUNT> COMP_ELEMENTS = {{
 
 // Atom counts, one per row in table order.
 using Composition = std::array<int, COMP_ELEMENT_COUNT>;
+
+// Counts over the rows (a candidate's, of at least COMP_ELEMENT_COUNT) as a Composition.
+inline Composition composition_of(std::span<const int> counts)
+{
+    Composition c{};
+    for (std::size_t i = 0; i < c.size() && i < counts.size(); ++i)
+        c[i] = counts[i];
+    return c;
+}
 
 struct ElementRange {
     int min;

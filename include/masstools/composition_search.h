@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "masstools/comp_elements.h"
 #include "masstools/search_estimate.h"
@@ -28,11 +29,14 @@ enum class SearchError {
     too_large,            // estimated beyond MAX_SEARCH_SECONDS or MAX_SEARCH_BYTES (SearchResult::estimate)
 };
 
-// One accepted composition.
+// One accepted composition, from either engine: the classic walk (counts over the finder's
+// rows) or find_formulas (counts over the request's alphabet).
 struct Candidate {
-    const Composition& counts;
-    double mass;  // ion mass, u
-    float rdb;
+    std::span<const int> counts;  // one per row or alphabet entry
+    // u: the classic walk's ion mass, its request's charge applied; find_formulas' neutral
+    // mass, the sum of count * mass in alphabet order from 0.0
+    double mass;
+    float rdb;  // of the neutral molecule
 };
 
 struct SearchSummary {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "masstools/composition_search.h"
 #include "masstools/formula_alphabet.h"
 #include "masstools/formula_rule_sets.h"
 #include "masstools/search_estimate.h"
@@ -30,22 +31,16 @@ enum class FormulaSearchError {
     bad_mass,             // an element mass not above 0
 };
 
-struct FormulaCandidate {
-    std::span<const int> counts;  // one per alphabet entry
-    double mass;                  // sum of count * mass in alphabet order, from 0.0
-    double rdb;                   // of the neutral molecule
-};
-
 class FormulaSink {
 public:
     virtual ~FormulaSink() = default;
-    virtual void candidate(const FormulaSearchRequest& request, const FormulaCandidate& candidate) = 0;
+    virtual void candidate(const FormulaSearchRequest& request, const Candidate& candidate) = 0;
 };
 
 // Keeps nothing: the counts come back in the result.
 class CountingFormulaSink final : public FormulaSink {
 public:
-    void candidate(const FormulaSearchRequest&, const FormulaCandidate&) override {}
+    void candidate(const FormulaSearchRequest&, const Candidate&) override {}
 };
 
 struct FormulaSearchResult {

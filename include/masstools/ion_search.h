@@ -40,7 +40,7 @@ IonSearchPlan plan_ion_search(const SearchRequest& base, const IonType& ion, dou
 
 // One candidate that passed the filter. The plausibility and RDB rules were applied to M.
 struct IonCandidate {
-    const Composition& counts;  // of M
+    std::span<const int> counts;  // of M, one per row
     double neutral_mass;        // M, u
     float rdb;                  // of M
     double mz;                  // the ion's, by ion_mz

@@ -70,7 +70,7 @@ struct CompositionSearchResult {
     SearchSummary summary;  // found: the candidates handed to the sink
 };
 
-// Hands every composition of the request to sink, as a FormulaCandidate (counts in the
+// Hands every composition of the request to sink, as a Candidate (counts in the
 // alphabet's order, the rows' in row order) with the request as the complete search sees
 // it. Over the rows, candidates arrive in the classic walk's order with the walk's mass and
 // RDB whichever engine runs, so that a run differs from the walk only by the compositions

@@ -26,12 +26,7 @@ class RowsIonFilter final : public FormulaSink {
 public:
     RowsIonFilter(const IonSearch& plan, IonSink& matches) : filter_(matches, plan), plan_(plan) {}
 
-    void candidate(const FormulaSearchRequest&, const FormulaCandidate& c) override
-    {
-        Composition counts{};
-        std::copy_n(c.counts.begin(), COMP_ELEMENT_COUNT, counts.begin());
-        filter_.candidate(plan_.neutral, Candidate{counts, c.mass, static_cast<float>(c.rdb)});
-    }
+    void candidate(const FormulaSearchRequest&, const Candidate& c) override { filter_.candidate(plan_.neutral, c); }
 
     std::uint64_t found() const { return filter_.found(); }
 
@@ -202,7 +197,7 @@ public:
         match_.measured_mz = plan.measured_mz;
     }
 
-    void candidate(const FormulaSearchRequest&, const FormulaCandidate& c) override
+    void candidate(const FormulaSearchRequest&, const Candidate& c) override
     {
         if (!ion_.formable(c.counts))
             return;
@@ -213,7 +208,7 @@ public:
         if (!listing_)
             return;
         match_.neutral_mass = c.mass;
-        match_.rdb = static_cast<float>(c.rdb);
+        match_.rdb = c.rdb;
         match_.mz = mz;
         match_.error_mmu = deviation_mmu(plan_.measured_mz, mz);
         match_.error_ppm = deviation_ppm(plan_.measured_mz, mz);

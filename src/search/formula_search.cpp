@@ -192,7 +192,7 @@ struct Walk {
         if (!rules.first_failed(all).empty())
             return;
         ++result.found;
-        sink.candidate(request, FormulaCandidate{all, exact_mass(c), static_cast<double>(twice) * 0.5});
+        sink.candidate(request, Candidate{all, exact_mass(c), static_cast<float>(static_cast<double>(twice) * 0.5)});
     }
 
     // A composition of the walk alone, without a table.

@@ -29,7 +29,7 @@ class BufferSink final : public SearchSink {
 public:
     void candidate(const SearchRequest&, const Candidate& c) override
     {
-        candidates.push_back(Buffered{c.counts, c.mass, c.rdb});
+        candidates.push_back(Buffered{composition_of(c.counts), c.mass, c.rdb});
     }
     std::vector<Buffered> candidates;
 };

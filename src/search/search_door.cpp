@@ -51,14 +51,14 @@ SearchRequest walk_request(const CompositionRequest& request)
     return walk;
 }
 
-// The walk's candidates as the complete search hands its own.
+// The walk's candidates handed on as the complete search hands its own.
 class WalkCandidates final : public SearchSink {
 public:
     WalkCandidates(const FormulaSearchRequest& request, FormulaSink& out) : request_(request), out_(out) {}
 
     void candidate(const SearchRequest&, const Candidate& c) override
     {
-        out_.candidate(request_, FormulaCandidate{c.counts, c.mass, c.rdb});
+        out_.candidate(request_, c);
     }
 
 private:
@@ -71,7 +71,7 @@ class FormulaList final : public FormulaSink {
 public:
     explicit FormulaList(std::size_t width) : width_(width) {}
 
-    void candidate(const FormulaSearchRequest&, const FormulaCandidate& c) override
+    void candidate(const FormulaSearchRequest&, const Candidate& c) override
     {
         counts.insert(counts.end(), c.counts.begin(), c.counts.end());
         rdbs.push_back(c.rdb);
@@ -113,7 +113,7 @@ FormulaSearchResult search_rows(const FormulaSearchRequest& request, bool own_va
         Composition counts{};
         std::copy_n(list.at(i).begin(), COMP_ELEMENT_COUNT, counts.begin());
         const float rdb = own_valences ? static_cast<float>(list.rdbs[i]) : formula_rdb(counts);
-        sink.candidate(request, FormulaCandidate{counts, formula_mass(counts, 0.0), rdb});
+        sink.candidate(request, Candidate{counts, formula_mass(counts, 0.0), rdb});
     }
     return r;
 }

@@ -90,7 +90,7 @@ public:
     void candidate(const masstools::SearchRequest& request, const masstools::Candidate& c) override
     {
         in_order = in_order && begins == 1 && ends == 0 && same_request(request, seen);
-        candidates.push_back(SeenCandidate{c.counts, c.mass, c.rdb});
+        candidates.push_back(SeenCandidate{masstools::composition_of(c.counts), c.mass, c.rdb});
     }
     void end(const masstools::SearchRequest& request, const masstools::SearchSummary& s) override
     {

@@ -193,7 +193,7 @@ TEST(IonSearch, MoleculeIonIsTheClassicSearch)
             struct Classic final : masstools::SearchSink {
                 void candidate(const masstools::SearchRequest&, const masstools::Candidate& c) override
                 {
-                    seen.push_back(masstools::IonMatch{row_counts(c.counts), nullptr, 0.0, 0.0, c.rdb, c.mass, 0.0, 0.0, -1.0});
+                    seen.push_back(masstools::IonMatch{{c.counts.begin(), c.counts.end()}, nullptr, 0.0, 0.0, c.rdb, c.mass, 0.0, 0.0, -1.0});
                 }
                 std::vector<masstools::IonMatch> seen;
             } classic;

@@ -32,7 +32,7 @@ struct Found {
 class Collect final : public masstools::FormulaSink {
 public:
     std::vector<Found> found;
-    void candidate(const FormulaSearchRequest&, const masstools::FormulaCandidate& c) override
+    void candidate(const FormulaSearchRequest&, const masstools::Candidate& c) override
     {
         found.push_back(Found{std::vector<int>(c.counts.begin(), c.counts.end()), c.mass, c.rdb});
     }

@@ -25,7 +25,7 @@ struct Listed {
 };
 
 struct Recorder final : masstools::FormulaSink {
-    void candidate(const masstools::FormulaSearchRequest&, const masstools::FormulaCandidate& c) override
+    void candidate(const masstools::FormulaSearchRequest&, const masstools::Candidate& c) override
     {
         listed.push_back(Listed{{c.counts.begin(), c.counts.end()}, c.mass, c.rdb});
     }

@@ -17,7 +17,7 @@ namespace {
 
 using masstools::Composition;
 
-std::string with_printf(const Composition& counts, float rdb, double mass, double deviation)
+std::string with_printf(std::span<const int> counts, float rdb, double mass, double deviation)
 {
     std::string line;
     char text[512];
@@ -31,7 +31,7 @@ std::string with_printf(const Composition& counts, float rdb, double mass, doubl
     return line + text;
 }
 
-std::string without_printf(const Composition& counts, float rdb, double mass, double deviation)
+std::string without_printf(std::span<const int> counts, float rdb, double mass, double deviation)
 {
     std::string line;
     emfind::append_candidate_line(line, counts, rdb, mass, deviation);
