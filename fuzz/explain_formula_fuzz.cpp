@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "masstools/explain.h"
+#include "masstools/formula_alphabet.h"
 #include "masstools/formula_rules.h"
-#include "masstools/ion_types.h"
-#include "masstools/search_door.h"
 #include "masstools/ion_pattern.h"
+#include "masstools/ion_types.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

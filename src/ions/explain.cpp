@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "masstools/formula_alphabet.h"
 #include "masstools/formula_rules.h"
-#include "masstools/search_door.h"
 #include "core/text_scan.h"
 
 namespace masstools {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "masstools/search_door.h"
+#include "masstools/formula_alphabet.h"
 #include "search/window_search.h"
 
 namespace masstools {

@@ -10,9 +10,9 @@
 
 #include "masstools/comp_elements.h"
 #include "masstools/explain.h"
+#include "masstools/formula_alphabet.h"
 #include "masstools/ion_search.h"
 #include "masstools/ion_types.h"
-#include "masstools/search_door.h"
 
 // The composition of a formula in the finder's symbols; fails the test when unreadable.
 inline masstools::Composition counts_of(const std::string& formula)

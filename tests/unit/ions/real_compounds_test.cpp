@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ion_test_support.h"
+#include "masstools/formula_alphabet.h"
 #include "masstools/formula_rules.h"
 #include "masstools/ion_pattern.h"
-#include "masstools/search_door.h"
 #include "reference_search.h"
 
 namespace {
