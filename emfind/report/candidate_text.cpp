@@ -52,4 +52,19 @@ void append_candidate_line(std::string& out, std::span<const int> counts, float 
     out.append(line, at);
 }
 
+void append_fixed(std::string& out, double value, int precision, bool sign)
+{
+    // Room for the integer digits of the largest double and the precisions used here.
+    char text[400];
+    char* const digits = text + 1;
+    char* const at = fixed(digits, text + sizeof text, value, precision);
+    // "%+" puts a plus sign before anything without a minus sign, NaN and zero included.
+    if (sign && *digits != '-') {
+        text[0] = '+';
+        out.append(text, at);
+    } else {
+        out.append(digits, at);
+    }
+}
+
 }  // namespace emfind

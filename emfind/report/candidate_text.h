@@ -1,4 +1,4 @@
-// The candidate line of the text report, written without printf: a wide search lists
+// The candidate lines of the text report, written without printf: a wide search lists
 // millions of them, and formatting was most of the time they took.
 #pragma once
 
@@ -13,5 +13,8 @@ namespace emfind {
 // "\t\t%.1f\t%.4f\t%+.1f mmu \n" with the RDB, the mass and the deviation in mmu.
 void append_candidate_line(std::string& out, std::span<const int> counts, float rdb, double mass,
                            double deviation_mmu);
+
+// Appends exactly what printf gives for "%.<precision>f", or with sign for "%+.<precision>f".
+void append_fixed(std::string& out, double value, int precision, bool sign = false);
 
 }  // namespace emfind

@@ -212,20 +212,27 @@ public:
             append_dotted_formula(line_, names_, m.counts);
         else
             hill_.append(line_, m.counts);
-        append_printf(line_, "\t\t%.1f", static_cast<double>(m.rdb));
-        append_printf(line_, "\t%.4f", m.mz);
-        append_printf(line_, "\t%+.1f mmu", m.error_mmu);
-        if (std::isfinite(m.error_ppm))
-            append_printf(line_, "\t%+.1f ppm", m.error_ppm);
-        else
-            line_ += "\t- ppm";
+        line_ += "\t\t";
+        append_fixed(line_, static_cast<double>(m.rdb), 1);
+        line_ += '\t';
+        append_fixed(line_, m.mz, 4);
+        line_ += '\t';
+        append_fixed(line_, m.error_mmu, 1, true);
+        line_ += " mmu\t";
+        if (std::isfinite(m.error_ppm)) {
+            append_fixed(line_, m.error_ppm, 1, true);
+            line_ += " ppm";
+        } else {
+            line_ += "- ppm";
+        }
         line_ += '\t';
         line_ += m.ion->name;
         if (settings().scored) {
+            line_ += "\tscore ";
             if (m.score >= 0.0)
-                append_printf(line_, "\tscore %.3f", m.score);
+                append_fixed(line_, m.score, 3);
             else
-                line_ += "\tscore -";
+                line_ += '-';
         }
         line_ += '\n';
         fields::write_text(line_, out_);

@@ -89,4 +89,27 @@ TEST(CandidateText, NumbersAtTheRoundingEdge)
     }
 }
 
+// The ion run's numbers, each as printf writes it, with and without a sign, at the
+// precisions the line uses.
+TEST(CandidateText, FixedNumbersArePrintfs)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0,    -0.0,     0.05,     -0.05,  0.0005, 0.00049999, 2.5,  -2.5, 180.06345,
+                             1e300,  -1e300,   5e-324,   inf,    -inf,   std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> spread(-2000.0, 2000.0);
+    std::vector<double> all(std::begin(values), std::end(values));
+    for (int i = 0; i < 50000; ++i)
+        all.push_back(std::round(spread(random) * 200000.0) / 200000.0);
+    for (const double v : all)
+        for (const int precision : {1, 3, 4})
+            for (const bool sign : {false, true}) {
+                char expected[512];
+                std::snprintf(expected, sizeof expected, sign ? "%+.*f" : "%.*f", precision, v);
+                std::string got;
+                emfind::append_fixed(got, v, precision, sign);
+                ASSERT_EQ(got, expected) << v << " at " << precision << (sign ? " signed" : "");
+            }
+}
+
 }  // namespace
