@@ -292,13 +292,14 @@ py::tuple ion_search(double measured_mz, double tolerance, bool ppm, int charge,
     if (result.error.refused())
         throw py::value_error(std::string(masstools::error_text(result.error)));
     py::list rows;
+    const masstools::HillWriter hill(list.searched);
     for (const masstools::IonMatch& match : list.matches) {
         py::tuple counts(match.counts.size());
         for (std::size_t i = 0; i < match.counts.size(); ++i)
             counts[i] = match.counts[i];
         py::object score = match.score >= 0.0 ? py::object(py::float_(match.score)) : py::object(py::none());
         rows.append(py::make_tuple(std::move(counts), match.mz, static_cast<double>(match.rdb),
-                                   masstools::hill_text(list.searched, match.counts), match.ion->name,
+                                   hill.text(match.counts), match.ion->name,
                                    match.neutral_mass, match.error_mmu, match.error_ppm, std::move(score)));
     }
     // The symbols of the counts, and the ranges searched.

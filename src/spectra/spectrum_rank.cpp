@@ -258,11 +258,11 @@ detail::CandidateIons candidate_ions(const Alphabet& searched, std::span<const I
 }
 
 // whole less part, as a formula's Hill text.
-std::string difference_text(const Alphabet& alphabet, std::span<const int> whole, std::span<const int> part)
+std::string difference_text(const HillWriter& hill, std::span<const int> whole, std::span<const int> part)
 {
     std::vector<int> rest(whole.begin(), whole.end());
     for (std::size_t k = 0; k < rest.size(); ++k) rest[k] -= part[k];
-    return hill_text(alphabet, rest);
+    return hill.text(rest);
 }
 
 }  // namespace
@@ -364,12 +364,13 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return scores[a].score > scores[b].score; });
     const std::size_t kept = settings.top == 0 ? order.size() : std::min(settings.top, order.size());
+    const HillWriter candidate_hill(collect.alphabet), ion_hill(ions.alphabet);
     for (std::size_t r = 0; r < kept; ++r) {
         const std::size_t i = order[r];
         const IonMatch& match = matches[i];
         RankedCandidate candidate;
         candidate.rank = r + 1;
-        candidate.formula = hill_text(collect.alphabet, match.counts);
+        candidate.formula = candidate_hill.text(match.counts);
         candidate.ion = match.ion->name;
         candidate.mz = match.mz;
         candidate.error_ppm = match.error_ppm;
@@ -387,8 +388,8 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
                 note.peak = peak.index;
                 note.mz = peak.mz;
                 note.intensity = spectrum.peaks[peak.index].intensity;
-                note.fragment = hill_text(ions.alphabet, fragment);
-                note.loss = difference_text(ions.alphabet, ions.of(i), fragment);
+                note.fragment = ion_hill.text(fragment);
+                note.loss = difference_text(ion_hill, ions.of(i), fragment);
                 note.error_mmu = (peak.mz - calculated) * 1e3;
                 note.error_ppm = (peak.mz - calculated) / calculated * 1e6;
                 candidate.annotations.push_back(std::move(note));
