@@ -1,6 +1,7 @@
 // Rows of fields under one header row, the layout TSV and CSV share: a row per candidate
 // (emfind), per search (emfind-count) or per ion type of an explanation. Only the separator
-// and the way a text field is kept from splitting its row differ (tsv.cpp, csv.cpp).
+// and the way a text field is kept from splitting its row differ: the format's Delimiter
+// (delimiter_of).
 #include <cmath>
 
 #include "delimited.h"

@@ -1,5 +1,5 @@
 // Every record emfind and emfind-count print, behind one interface with a printer per
-// format (text.cpp, tsv.cpp, json.cpp, csv.cpp). Each printer writes every kind of record:
+// format (text.cpp, delimited.cpp for TSV and CSV, json.cpp). Each printer writes every kind of record:
 // the run's header row, the classic searches, the ion searches and the explanations.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Rows of fields under one header row, the layout TSV and CSV share: one row per peak
 // (formula, nominal mass, percent of the strongest peak, fraction of all peaks), per
 // isotopologue, centroid or profile point. Only the separator and the way the formula is
-// kept from splitting its row differ (tsv.cpp, csv.cpp).
+// kept from splitting its row differ: the format's Delimiter (delimiter_of).
 #include "delimited.h"
 
 #include <string>

@@ -1,5 +1,5 @@
 // Every record isotope prints, behind one interface with a printer per format (text.cpp:
-// the bar chart, tsv.cpp, json.cpp, csv.cpp, svg.cpp: the plot of a profile).
+// the bar chart, delimited.cpp: TSV and CSV, json.cpp, svg.cpp: the plot of a profile).
 #pragma once
 
 #include <cstdio>
