@@ -24,27 +24,46 @@ std::vector<FragmentPeak> fragment_peaks(std::span<const MeasuredPeak> peaks, do
         if (peaks[i].intensity > 0.0 && peaks[i].mz <= highest) order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return peaks[a].mz < peaks[b].mz; });
 
+    // Intensities relative to the most intense peak: sums of intensities near the largest
+    // double would overflow.
+    double top = 0.0;
+    for (std::size_t i : order) top = std::max(top, peaks[i].intensity);
     std::vector<FragmentPeak> groups;
-    std::vector<double> moments;  // per group of several peaks: m/z times intensity, summed; else 0
+    std::vector<std::pair<std::size_t, std::size_t>> members;  // per group: its range in order
     double last_mz = -1.0;
-    for (std::size_t i : order) {
-        const MeasuredPeak& peak = peaks[i];
+    for (std::size_t o = 0; o < order.size(); ++o) {
+        const MeasuredPeak& peak = peaks[order[o]];
+        const double intensity = peak.intensity / top;
         if (!groups.empty() && peak.mz - last_mz <= fragment_tolerance(peak.mz, ppm, floor_mmu)) {
             FragmentPeak& group = groups.back();
-            if (moments.back() == 0.0) moments.back() = group.mz * group.intensity;
-            moments.back() += peak.mz * peak.intensity;
-            if (peak.intensity > peaks[group.index].intensity) group.index = i;
-            group.intensity += peak.intensity;
+            if (peak.intensity > peaks[group.index].intensity) group.index = order[o];
+            group.intensity += intensity;
+            members.back().second = o + 1;
         } else {
-            groups.push_back({i, peak.mz, peak.intensity, 0.0});
-            moments.push_back(0.0);
+            groups.push_back({order[o], peak.mz, intensity, 0.0});
+            members.emplace_back(o, o + 1);
         }
         last_mz = peak.mz;
     }
-    // A raw profile peak's highest point strays by more than the tolerance; its
-    // intensity-weighted mean does not.
+    // A raw profile peak's highest point strays by more than the tolerance, and its tails
+    // and the noise beside it pull a mean of all its points aside; the intensity-weighted
+    // mean of the points from half its height up does neither.
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (moments[g] != 0.0) groups[g].mz = moments[g] / groups[g].intensity;
+        const auto [from, to] = members[g];
+        if (to - from < 2) {
+            groups[g].tolerance = fragment_tolerance(groups[g].mz, ppm, floor_mmu);
+            continue;
+        }
+        const double half = 0.5 * peaks[groups[g].index].intensity / top;
+        double moment = 0.0, weight = 0.0;
+        for (std::size_t o = from; o < to; ++o) {
+            const MeasuredPeak& peak = peaks[order[o]];
+            const double intensity = peak.intensity / top;
+            if (intensity < half) continue;
+            moment += peak.mz * intensity;
+            weight += intensity;
+        }
+        groups[g].mz = moment / weight;
         groups[g].tolerance = fragment_tolerance(groups[g].mz, ppm, floor_mmu);
     }
 

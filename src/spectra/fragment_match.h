@@ -24,7 +24,7 @@ inline constexpr double ISOTOPE_SPACING = 1.0033548;
 struct FragmentPeak {
     std::size_t index = 0;  // into Spectrum::peaks: the most intense of its group
     double mz = 0.0;
-    double intensity = 0.0;  // of its group together
+    double intensity = 0.0;  // of its group together, relative to the spectrum's most intense peak
     double tolerance = 0.0;  // u
 };
 
@@ -32,9 +32,10 @@ struct FragmentPeak {
 double fragment_tolerance(double mz, double ppm, double floor_mmu);
 
 // The peaks worth explaining, in m/z order: at most the precursor m/z plus its tolerance,
-// neighbours closer than the tolerance taken as one peak at their intensity-weighted mean
-// m/z (raw spectra split a peak into several), the first isotope peak of a stronger peak left out (it is that fragment, not
-// another), and the MAX_FRAGMENT_PEAKS most intense kept.
+// neighbours closer than the tolerance taken as one peak at the intensity-weighted mean m/z
+// of those from half the highest one's intensity up (raw spectra split a peak into several),
+// the first isotope peak of a stronger peak left out (it is that fragment, not another), and
+// the MAX_FRAGMENT_PEAKS most intense kept.
 std::vector<FragmentPeak> fragment_peaks(std::span<const MeasuredPeak> peaks, double precursor_mz, double ppm,
                                          double floor_mmu);
 

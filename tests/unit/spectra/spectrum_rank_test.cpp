@@ -206,21 +206,35 @@ TEST(SpectrumRank, TopCutAndFound)
     }
 }
 
-// Raw points of one profile peak become one peak at their intensity-weighted mean m/z
-// (their highest point is 3 mu off the fragment's mass, beyond 10 ppm); a lone centroid
-// keeps its m/z to the bit; peaks apart by more than the tolerance stay apart.
+// Raw points of one profile peak become one peak at the intensity-weighted mean m/z of its
+// points from half its height up (the highest point is 3 mu off the fragment's mass, beyond
+// 10 ppm; a low tail of noise beside the peak would pull the mean of all its points 2.8 mu
+// aside); a lone centroid keeps its m/z to the bit; peaks apart by more than the tolerance
+// stay apart. A group's intensity is its points' sum relative to the spectrum's most intense
+// point, so that points near the largest double do not overflow it.
 TEST(SpectrumRank, FragmentPeaksGroupRawPoints)
 {
     struct Case {
         const char* name;
         std::vector<MeasuredPeak> peaks;
-        std::vector<double> mz, intensity;  // the groups
+        std::vector<double> mz, intensity;  // the groups; intensity relative to the top point
         std::vector<std::size_t> index;     // each group's most intense point
     } cases[] = {
         {"profile peak", {{241.0089, 235}, {241.0111, 173}, {241.0133, 214}, {241.0155, 184}},
-         {(241.0089 * 235 + 241.0111 * 173 + 241.0133 * 214 + 241.0155 * 184) / 806}, {806}, {0}},
-        {"lone centroids", {{138.0662, 999}, {110.0713, 120}}, {110.0713, 138.0662}, {120, 999}, {1, 0}},
-        {"neighbours beyond the tolerance", {{300.0, 10}, {300.0031, 30}}, {300.0, 300.0031}, {10, 30}, {0, 1}},
+         {(241.0089 * 235 + 241.0111 * 173 + 241.0133 * 214 + 241.0155 * 184) / 806}, {806.0 / 235}, {0}},
+        {"profile peak with a low tail",
+         {{399.9940, 20}, {399.9970, 25}, {400.0000, 30}, {400.0030, 35}, {400.0060, 90}, {400.0090, 100},
+          {400.0120, 85}},
+         {(400.0060 * 90 + 400.0090 * 100 + 400.0120 * 85) / 275},
+         {3.85},
+         {5}},
+        {"lone centroids", {{138.0662, 999}, {110.0713, 120}}, {110.0713, 138.0662}, {120.0 / 999, 1}, {1, 0}},
+        {"neighbours beyond the tolerance", {{300.0, 10}, {300.0031, 30}}, {300.0, 300.0031}, {10.0 / 30, 1}, {0, 1}},
+        {"points near the largest double",
+         {{138.0662, 1.5e308}, {138.0663, 1.5e308}},
+         {(138.0662 + 138.0663) / 2},
+         {2},
+         {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +242,7 @@ TEST(SpectrumRank, FragmentPeaksGroupRawPoints)
         ASSERT_EQ(groups.size(), c.mz.size());
         for (std::size_t g = 0; g < groups.size(); ++g) {
             EXPECT_DOUBLE_EQ(groups[g].mz, c.mz[g]);
-            EXPECT_EQ(groups[g].intensity, c.intensity[g]);
+            EXPECT_DOUBLE_EQ(groups[g].intensity, c.intensity[g]);
             EXPECT_EQ(groups[g].index, c.index[g]);
             EXPECT_EQ(groups[g].tolerance, detail::fragment_tolerance(groups[g].mz, 10.0, 2.0));
         }
