@@ -138,13 +138,14 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
     // Per candidate, for the peak at hand: its best explanation and how many it has.
     std::vector<double> best(n, -1.0), best_error(n, 0.0);
     std::vector<std::size_t> best_formula(n, 0), explanations(n, 0), touched;
-    // The uncommon elements (alphabet positions below 64) that every sub-formula of a
-    // candidate fitting the peak holds, and those some peak so demanded.
-    const std::size_t width = ions.alphabet.size();
-    std::uint64_t uncommon = 0;
-    for (std::size_t k = 0; k < std::min<std::size_t>(width, 64); ++k)
-        if (uncommon_element(ions.alphabet[k].element)) uncommon |= std::uint64_t{1} << k;
-    std::vector<std::uint64_t> demanded(n, 0), shown(n, 0);
+    // The uncommon elements that every sub-formula of a candidate fitting the peak holds,
+    // and those some peak so demanded: bit j of words stands for alphabet position
+    // uncommon[j].
+    std::vector<std::size_t> uncommon;
+    for (std::size_t k = 0; k < ions.alphabet.size(); ++k)
+        if (uncommon_element(ions.alphabet[k].element)) uncommon.push_back(k);
+    const std::size_t words = std::max<std::size_t>(1, (uncommon.size() + 63) / 64);
+    std::vector<std::uint64_t> demanded(n * words, 0), shown(n * words, 0), holds(words, 0);
 
     double weight_sum = 0.0, intensity_sum = 0.0;
     for (std::size_t p = 0; p < peaks.size(); ++p) {
@@ -157,21 +158,20 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
             double value = match_value(error, peak.tolerance);
             // An even twice-RDB is an odd-electron ion: possible, less likely.
             if (formulas.twice_rdb[f] % 2 == 0) value *= weights.radical;
-            std::uint64_t holds = 0;
+            std::fill(holds.begin(), holds.end(), 0);
             const std::span<const int> fragment = formulas.formula(f);
-            for (std::uint64_t bits = uncommon; bits != 0; bits &= bits - 1) {
-                const int k = std::countr_zero(bits);
-                if (fragment[static_cast<std::size_t>(k)] > 0) holds |= std::uint64_t{1} << k;
-            }
+            for (std::size_t j = 0; j < uncommon.size(); ++j)
+                if (fragment[uncommon[j]] > 0) holds[j / 64] |= std::uint64_t{1} << (j % 64);
             for (const auto& [w, held] : holders) {
                 for (std::uint64_t word = held; word != 0; word &= word - 1) {
                     const std::size_t c =
                         search.candidate(std::size_t{w} * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+                    std::uint64_t* demands = demanded.data() + c * words;
                     if (explanations[c]++ == 0) {
                         touched.push_back(c);
-                        demanded[c] = holds;
+                        std::copy(holds.begin(), holds.end(), demands);
                     } else {
-                        demanded[c] &= holds;
+                        for (std::size_t i = 0; i < words; ++i) demands[i] &= holds[i];
                     }
                     if (value > best[c] || (value == best[c] && error < best_error[c])) {
                         best[c] = value;
@@ -197,7 +197,7 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
             n > 1 ? std::log(candidates / static_cast<double>(touched.size())) / std::log(candidates) : 1.0;
         for (std::size_t c : touched) {
             scores[c].explained.push_back({p, best_formula[c]});
-            shown[c] |= demanded[c];
+            for (std::size_t i = 0; i < words; ++i) shown[c * words + i] |= demanded[c * words + i];
             sums[c].intensity += peak.intensity;
             sums[c].match += weight * best[c];
             // The more sub-formulas of the candidate fit the peak, the less one of them
@@ -244,8 +244,8 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
         ScoreParts& parts = result.parts;
         const std::span<const int> neutral = ions.neutral_of(c);
         std::size_t unshown = 0;
-        for (std::uint64_t bits = uncommon & ~shown[c]; bits != 0; bits &= bits - 1)
-            unshown += neutral[static_cast<std::size_t>(std::countr_zero(bits))] > 0;
+        for (std::size_t j = 0; j < uncommon.size(); ++j)
+            unshown += neutral[uncommon[j]] > 0 && (shown[c * words + j / 64] >> (j % 64) & 1) == 0;
         parts.unshown_elements = static_cast<double>(unshown);
         const double z = ions.error[c] / weights.mass_sigma;
         parts.mass = std::exp(-0.5 * z * z);

@@ -260,7 +260,7 @@ double cation_mz(const Alphabet& alphabet, const std::vector<int>& counts)
 
 // Candidate cations over the elements of these atomic numbers, each at no mass error, the
 // candidate's neutral counted as its ion: the small fixtures of the score's tests.
-detail::CandidateIons singly_charged(std::initializer_list<int> elements, const std::vector<std::vector<int>>& ions)
+detail::CandidateIons singly_charged(const std::vector<int>& elements, const std::vector<std::vector<int>>& ions)
 {
     detail::CandidateIons candidates;
     for (int z : elements) candidates.alphabet.push_back({*make_formula_element(z), {0, 0}});
@@ -310,37 +310,49 @@ TEST(SpectrumRank, SpecificityOfAPeakFallsWithItsHolders)
 
 // An element beyond C, H, N and O costs a candidate unless a peak demands it: one that only
 // sub-formulas holding the element explain. A fragment that some sub-formula without it
-// explains as well shows nothing.
+// explains as well shows nothing. The same with S past 64 other such entries, which no
+// candidate holds: the demands are kept for any number of them.
 TEST(SpectrumRank, UncommonElementsCostUntilAPeakDemandsThem)
 {
-    const detail::CandidateIons ions = singly_charged({6, 1, 8, 16}, {{2, 7, 2, 1}, {3, 9, 1, 0}});
-    auto mz = [&](const std::vector<int>& counts) { return cation_mz(ions.alphabet, counts); };
-    const detail::FragmentPeak methyl{0, mz({1, 3, 0, 0}), 100.0, 0.002};         // both explain it
-    const detail::FragmentPeak sulfur{1, mz({1, 3, 0, 1}), 100.0, 0.002};         // CH3S+ alone
-    const double between = 0.5 * (mz({1, 3, 0, 1}) + mz({1, 3, 2, 0}));          // CH3S+ or CH3O2+
-    const detail::FragmentPeak either{1, between, 100.0, 0.02};
-    struct Case {
-        const char* name;
-        std::vector<detail::FragmentPeak> peaks;
-        double unshown[2];
-    } cases[] = {
-        {"no fragment holds S", {methyl}, {1.0, 0.0}},
-        {"a peak only CH3S+ explains", {methyl, sulfur}, {0.0, 0.0}},
-        {"a peak CH3O2+ explains as well", {methyl, either}, {1.0, 0.0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        detail::FragmentFormulas formulas;
-        std::size_t unsearched = 0;
-        const detail::ScoreWeights weights;
-        const std::vector<detail::CandidateScore> scores = detail::score_candidates(
-            ions, 1, c.peaks, detail::common_losses(ions.alphabet), weights, formulas, unsearched);
-        ASSERT_EQ(scores.size(), 2u);
-        for (std::size_t i = 0; i < 2; ++i) {
-            EXPECT_EQ(scores[i].parts.unshown_elements, c.unshown[i]) << "candidate " << i;
-            const double evidence = weights.evidence * scores[i].parts.specificity +
-                                    weights.relations * scores[i].parts.relations;
-            EXPECT_DOUBLE_EQ(scores[i].score, evidence - weights.element * c.unshown[i]) << "candidate " << i;
+    for (const int others : {0, 64}) {
+        SCOPED_TRACE(others);
+        std::vector<int> elements{6, 1, 8};
+        for (int z = 20; z < 20 + others; ++z) elements.push_back(z);
+        elements.push_back(16);
+        auto formula = [&](int c, int h, int o, int sulfur) {
+            std::vector<int> counts(elements.size(), 0);
+            counts[0] = c, counts[1] = h, counts[2] = o, counts.back() = sulfur;
+            return counts;
+        };
+        const detail::CandidateIons ions = singly_charged(elements, {formula(2, 7, 2, 1), formula(3, 9, 1, 0)});
+        auto mz = [&](int c, int h, int o, int sulfur) { return cation_mz(ions.alphabet, formula(c, h, o, sulfur)); };
+        const detail::FragmentPeak methyl{0, mz(1, 3, 0, 0), 100.0, 0.002};  // both explain it
+        const detail::FragmentPeak sulfur{1, mz(1, 3, 0, 1), 100.0, 0.002};  // CH3S+ alone
+        const double between = 0.5 * (mz(1, 3, 0, 1) + mz(1, 3, 2, 0));      // CH3S+ or CH3O2+
+        const detail::FragmentPeak either{1, between, 100.0, 0.02};
+        struct Case {
+            const char* name;
+            std::vector<detail::FragmentPeak> peaks;
+            double unshown[2];
+        } cases[] = {
+            {"no fragment holds S", {methyl}, {1.0, 0.0}},
+            {"a peak only CH3S+ explains", {methyl, sulfur}, {0.0, 0.0}},
+            {"a peak CH3O2+ explains as well", {methyl, either}, {1.0, 0.0}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            detail::FragmentFormulas formulas;
+            std::size_t unsearched = 0;
+            const detail::ScoreWeights weights;
+            const std::vector<detail::CandidateScore> scores = detail::score_candidates(
+                ions, 1, c.peaks, detail::common_losses(ions.alphabet), weights, formulas, unsearched);
+            ASSERT_EQ(scores.size(), 2u);
+            for (std::size_t i = 0; i < 2; ++i) {
+                EXPECT_EQ(scores[i].parts.unshown_elements, c.unshown[i]) << "candidate " << i;
+                const double evidence = weights.evidence * scores[i].parts.specificity +
+                                        weights.relations * scores[i].parts.relations;
+                EXPECT_DOUBLE_EQ(scores[i].score, evidence - weights.element * c.unshown[i]) << "candidate " << i;
+            }
         }
     }
 }
