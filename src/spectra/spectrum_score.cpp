@@ -245,7 +245,7 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
         const std::span<const int> neutral = ions.neutral_of(c);
         std::size_t unshown = 0;
         for (std::size_t j = 0; j < uncommon.size(); ++j)
-            unshown += neutral[uncommon[j]] > 0 && (shown[c * words + j / 64] >> (j % 64) & 1) == 0;
+            unshown += neutral[uncommon[j]] > 0 && ((shown[c * words + j / 64] >> (j % 64)) & 1) == 0;
         parts.unshown_elements = static_cast<double>(unshown);
         const double z = ions.error[c] / weights.mass_sigma;
         parts.mass = std::exp(-0.5 * z * z);
