@@ -49,21 +49,19 @@ std::vector<FragmentPeak> fragment_peaks(std::span<const MeasuredPeak> peaks, do
     // and the noise beside it pull a mean of all its points aside; the intensity-weighted
     // mean of the points from half its height up does neither.
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        const auto [from, to] = members[g];
-        if (to - from < 2) {
-            groups[g].tolerance = fragment_tolerance(groups[g].mz, ppm, floor_mmu);
-            continue;
+        // A lone peak keeps its m/z to the bit.
+        if (const auto [from, to] = members[g]; to - from >= 2) {
+            const double half = 0.5 * peaks[groups[g].index].intensity / top;
+            double moment = 0.0, weight = 0.0;
+            for (std::size_t o = from; o < to; ++o) {
+                const MeasuredPeak& peak = peaks[order[o]];
+                const double intensity = peak.intensity / top;
+                if (intensity < half) continue;
+                moment += peak.mz * intensity;
+                weight += intensity;
+            }
+            groups[g].mz = moment / weight;
         }
-        const double half = 0.5 * peaks[groups[g].index].intensity / top;
-        double moment = 0.0, weight = 0.0;
-        for (std::size_t o = from; o < to; ++o) {
-            const MeasuredPeak& peak = peaks[order[o]];
-            const double intensity = peak.intensity / top;
-            if (intensity < half) continue;
-            moment += peak.mz * intensity;
-            weight += intensity;
-        }
-        groups[g].mz = moment / weight;
         groups[g].tolerance = fragment_tolerance(groups[g].mz, ppm, floor_mmu);
     }
 
