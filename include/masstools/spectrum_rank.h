@@ -55,6 +55,9 @@ struct ScoreParts {
     // Elements other than C, H, N and O that the candidate holds and no fragment explaining
     // one of its peaks holds: each costs the score what the spectrum does not show.
     double unshown_elements = 0.0;
+    // 1 when the candidate holds more hydrogen and halogen atoms than its atoms bond with P
+    // at valence 3 and S at 2, else 0: it costs the score as a rarity.
+    double hypervalent = 0.0;
 };
 
 struct RankedCandidate {
@@ -83,6 +86,7 @@ inline constexpr ScorePartColumn SCORE_PART_COLUMNS[] = {
     {"relations", &ScoreParts::relations},
     {"specificity", &ScoreParts::specificity},
     {"unshown_elements", &ScoreParts::unshown_elements},
+    {"hypervalent", &ScoreParts::hypervalent},
 };
 
 enum class RankError {

@@ -355,6 +355,7 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         // No fragment was matched to it: none shows its elements.
         unscored.parts.unshown_elements =
             static_cast<double>(detail::uncommon_elements(collect.alphabet, match.counts));
+        unscored.parts.hypervalent = detail::hypervalent(collect.alphabet, match.counts) ? 1.0 : 0.0;
         unscored.score = -std::numeric_limits<double>::infinity();
         scores.push_back(std::move(unscored));
     }

@@ -54,10 +54,26 @@ std::size_t uncommon_elements(const Alphabet& alphabet, std::span<const int> cou
     return held;
 }
 
+bool hypervalent(const Alphabet& alphabet, std::span<const int> counts)
+{
+    std::int64_t twice_rdb = 2;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        int valence = alphabet[k].element.valence;
+        switch (alphabet[k].element.atomic_number) {
+        case 15: case 33: case 51: case 83: valence = std::min(valence, 3); break;
+        case 16: case 34: case 52: case 84: valence = std::min(valence, 2); break;
+        default: break;
+        }
+        twice_rdb += static_cast<std::int64_t>(counts[k]) * (valence - 2);
+    }
+    return twice_rdb < -1;
+}
+
 double prior_cost(double error, const Alphabet& alphabet, std::span<const int> counts, const ScoreWeights& weights)
 {
     const double z = error / weights.mass_sigma;
-    return 0.5 * z * z + weights.element * static_cast<double>(uncommon_elements(alphabet, counts));
+    return 0.5 * z * z + weights.element * static_cast<double>(uncommon_elements(alphabet, counts)) +
+           (hypervalent(alphabet, counts) ? weights.hypervalent : 0.0);
 }
 
 LossTable common_losses(const Alphabet& alphabet)
@@ -247,6 +263,7 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
         for (std::size_t j = 0; j < uncommon.size(); ++j)
             unshown += neutral[uncommon[j]] > 0 && ((shown[c * words + j / 64] >> (j % 64)) & 1) == 0;
         parts.unshown_elements = static_cast<double>(unshown);
+        parts.hypervalent = hypervalent(ions.alphabet, neutral) ? 1.0 : 0.0;
         const double z = ions.error[c] / weights.mass_sigma;
         parts.mass = std::exp(-0.5 * z * z);
         if (weight_sum > 0.0) {
@@ -255,7 +272,8 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
             parts.explained_intensity = sums[c].intensity / intensity_sum;
             parts.relations = static_cast<double>(relations) / static_cast<double>(peaks.size());
         }
-        result.score = -0.5 * z * z - weights.element * parts.unshown_elements + weights.evidence * parts.specificity +
+        result.score = -0.5 * z * z - weights.element * parts.unshown_elements -
+                       weights.hypervalent * parts.hypervalent + weights.evidence * parts.specificity +
                        weights.relations * parts.relations;
     }
     return scores;

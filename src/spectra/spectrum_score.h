@@ -22,6 +22,13 @@ struct ScoreWeights {
     // holds: at the wide alphabets used, most candidates of a large precursor hold several
     // such elements by chance, while the compound's own show in its fragments.
     double element = 1.0;
+    // The prior's cost of a candidate with more hydrogen and halogen atoms than its atoms
+    // bond at their lowest valences: only a P or S bonded to them as in PF6- or SF6 holds
+    // them, which few compounds have, while the valences the search allows (P 5, S 6)
+    // let through hundreds of such candidates of a large precursor. Enough to part the
+    // candidates the fragments tie; at 1 or 2 the search by levels of a large precursor
+    // stops a level later, 20-30 % more time for the same ranking.
+    double hypervalent = 0.5;
     // Candidates scored against the fragments at most, those of best prior (mass error and
     // elements, as if no fragment showed them): the walk over their sub-formulas grows with
     // them, and past a few thousand the true formula is rarely among the rest.
@@ -51,8 +58,13 @@ bool uncommon_element(const FormulaElement& element);
 // How many uncommon elements counts (over alphabet) holds.
 std::size_t uncommon_elements(const Alphabet& alphabet, std::span<const int> counts);
 
+// Whether counts (over alphabet) holds more hydrogen and halogen atoms than its atoms bond
+// with P, As, Sb and Bi at valence 3 and S, Se, Te and Po at 2: an RDB below -0.5 there.
+bool hypervalent(const Alphabet& alphabet, std::span<const int> counts);
+
 // The prior's cost of a candidate before its fragments are seen: its mass error in
-// tolerances and each uncommon element it holds (counts over alphabet).
+// tolerances, each uncommon element it holds and whether it is hypervalent (counts over
+// alphabet).
 double prior_cost(double error, const Alphabet& alphabet, std::span<const int> counts, const ScoreWeights& weights);
 
 struct ExplainedPeak {

@@ -357,6 +357,59 @@ TEST(SpectrumRank, UncommonElementsCostUntilAPeakDemandsThem)
     }
 }
 
+// A candidate with more hydrogen and halogen atoms than its atoms bond at their lowest
+// valences needs a P or S bonded to them as in SF6: the search's valences (P 5, S 6) let
+// it through, the prior charges it. An ion's RDB of -0.5 (a quaternary ammonium) is not.
+TEST(SpectrumRank, HypervalentCandidatesCostThePrior)
+{
+    const std::vector<int> elements = {6, 1, 7, 8, 15, 16, 9, 34};  // C H N O P S F Se
+    Alphabet alphabet;
+    for (int z : elements) alphabet.push_back({*make_formula_element(z), {0, 0}});
+    struct Case {
+        std::vector<int> counts;  // C H N O P S F Se
+        bool hypervalent;
+    } cases[] = {
+        {{0, 0, 0, 0, 0, 1, 6, 0}, true},    // SF6
+        {{0, 0, 0, 0, 1, 0, 5, 0}, true},    // PF5
+        {{0, 0, 0, 0, 0, 0, 6, 1}, true},    // SeF6
+        {{36, 93, 1, 5, 0, 6, 0, 0}, true},  // C36H93NO5S6, a decoy of a lipid's precursor
+        {{0, 3, 0, 4, 1, 0, 0, 0}, false},   // H3PO4
+        {{1, 4, 0, 3, 0, 1, 0, 0}, false},   // CH4O3S
+        {{2, 6, 0, 0, 0, 1, 0, 0}, false},   // C2H6S
+        {{5, 14, 1, 1, 0, 0, 0, 0}, false},  // C5H14NO+, choline
+        {{42, 82, 1, 8, 1, 0, 0, 0}, false}, // C42H82NO8P, a phosphatidylcholine
+    };
+    const detail::ScoreWeights weights;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.counts));
+        EXPECT_EQ(detail::hypervalent(alphabet, c.counts), c.hypervalent);
+        EXPECT_DOUBLE_EQ(detail::prior_cost(0.0, alphabet, c.counts, weights),
+                         weights.element * static_cast<double>(detail::uncommon_elements(alphabet, c.counts)) +
+                             (c.hypervalent ? weights.hypervalent : 0.0));
+    }
+    // Valences the user lowers stay lowered: S at 2 everywhere makes no SF6 possible either way.
+    alphabet[5].element.valence = 2;
+    EXPECT_TRUE(detail::hypervalent(alphabet, cases[0].counts));
+}
+
+// A phosphatidylglycerol whose first decoy, C40H86BrNO4P2, holds more hydrogen than its
+// atoms bond with P at valence 3: the fragments tell them apart by little, the prior does
+// (fragments at 10 ppm, as bench/spectra_study.py takes them).
+TEST(SpectrumRank, HypervalentDecoyBehindALipid)
+{
+    Record r = named("MSBNK-RIKEN_IMS-LQB00727");
+    r.settings.fragment_ppm = 10.0;
+    r.settings.top = 0;
+    const SpectrumRanking ranking = rank_spectrum(r.spectrum, r.settings);
+    ASSERT_EQ(ranking.error, RankError::none);
+    ASSERT_FALSE(ranking.candidates.empty());
+    EXPECT_EQ(ranking.candidates[0].formula, r.formula);
+    const std::size_t decoy = rank_of(ranking, "C40H86BrNO4P2");
+    ASSERT_NE(decoy, 0u);
+    EXPECT_EQ(ranking.candidates[decoy - 1].parts.hypervalent, 1.0);
+    EXPECT_EQ(ranking.candidates[0].parts.hypervalent, 0.0);
+}
+
 // The bounds on the work per spectrum are never silent: a cut candidate list and peaks
 // whose fragment walk ran out both show in limit, and what they leave is still ranked.
 TEST(SpectrumRank, BoundsSayWhatTheyCut)

@@ -43,6 +43,7 @@ masstools::SpectrumRanking ranking()
     second.score = 0.25;
     second.explained_peaks = 0;
     second.parts.unshown_elements = 3.0;
+    second.parts.hypervalent = 1.0;
     second.annotations.clear();
     r.candidates = {best, second};
     r.found = 5;
@@ -75,21 +76,21 @@ const Case CASES[] = {
      "  No candidate formula.\n"
      "  Limit: kept 1000 candidates\n\n"},
     {"tsv, annotated", Format::tsv, true, true,
-     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t1\tC8H10N4O2\t0.75\t0.5\t0.875\t0.9\t2\t0.125\t0\t2\t2\t0.25\tkept 1000 candidates\t"
+     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t1\tC8H10N4O2\t0.75\t0.5\t0.875\t0.9\t2\t0.125\t0\t0\t2\t2\t0.25\tkept 1000 candidates\t"
      "138.0662\t999\tC6H8N3O\tC2H3NO\t-0.5\n"
-     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t1\tC8H10N4O2\t0.75\t0.5\t0.875\t0.9\t2\t0.125\t0\t2\t2\t0.25\tkept 1000 candidates\t"
+     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t1\tC8H10N4O2\t0.75\t0.5\t0.875\t0.9\t2\t0.125\t0\t0\t2\t2\t0.25\tkept 1000 candidates\t"
      "110.0713\t120\tC5H8N3\tC3H3NO2\t1.25\n"
-     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t2\tC6H16FN2PSi\t0.25\t0.5\t0.875\t0.9\t2\t0.125\t3\t0\t2\t0.25\tkept 1000 candidates"
+     "4\tcaffeine, \"one\"\t195.0877\t[M+H]+\t2\tC6H16FN2PSi\t0.25\t0.5\t0.875\t0.9\t2\t0.125\t3\t1\t0\t2\t0.25\tkept 1000 candidates"
      "\t\t\t\t\t\n"},
     {"csv, no candidate", Format::csv, false, false,
-     "4,\"caffeine, \"\"one\"\"\",195.0877,[M+H]+,,,,,,,,,,,,,kept 1000 candidates\n"},
+     "4,\"caffeine, \"\"one\"\"\",195.0877,[M+H]+,,,,,,,,,,,,,,kept 1000 candidates\n"},
     {"json, not annotated", Format::json, false, true,
      "{\"spectrum\":4,\"title\":\"caffeine, \\\"one\\\"\",\"precursor_mz\":195.0877,\"ion\":\"[M+H]+\",\"rank\":1,"
      "\"formula\":\"C8H10N4O2\",\"score\":0.75,\"mass_score\":0.5,\"msms_score\":0.875,\"explained_intensity\":0.9,"
-     "\"relations\":2,\"specificity\":0.125,\"unshown_elements\":0,\"explained_peaks\":2,\"peaks\":2,\"error_ppm\":0.25,\"limit\":\"kept 1000 candidates\"}\n"
+     "\"relations\":2,\"specificity\":0.125,\"unshown_elements\":0,\"hypervalent\":0,\"explained_peaks\":2,\"peaks\":2,\"error_ppm\":0.25,\"limit\":\"kept 1000 candidates\"}\n"
      "{\"spectrum\":4,\"title\":\"caffeine, \\\"one\\\"\",\"precursor_mz\":195.0877,\"ion\":\"[M+H]+\",\"rank\":2,"
      "\"formula\":\"C6H16FN2PSi\",\"score\":0.25,\"mass_score\":0.5,\"msms_score\":0.875,\"explained_intensity\":0.9,"
-     "\"relations\":2,\"specificity\":0.125,\"unshown_elements\":3,\"explained_peaks\":0,\"peaks\":2,\"error_ppm\":0.25,\"limit\":\"kept 1000 candidates\"}\n"},
+     "\"relations\":2,\"specificity\":0.125,\"unshown_elements\":3,\"hypervalent\":1,\"explained_peaks\":0,\"peaks\":2,\"error_ppm\":0.25,\"limit\":\"kept 1000 candidates\"}\n"},
 };
 
 TEST(SpectraReport, EachFormat)
@@ -110,7 +111,7 @@ TEST(SpectraReport, HeaderRowOfTheDelimitedFormatsOnly)
 {
     EXPECT_EQ(emfind::spectra_header(Format::csv, false),
               "spectrum,title,precursor_mz,ion,rank,formula,score,mass_score,msms_score,explained_intensity,relations,specificity,"
-              "unshown_elements,explained_peaks,peaks,error_ppm,limit\n");
+              "unshown_elements,hypervalent,explained_peaks,peaks,error_ppm,limit\n");
     EXPECT_EQ(emfind::spectra_header(Format::tsv, true).substr(0, 9), "spectrum\t");
     EXPECT_TRUE(emfind::spectra_header(Format::tsv, true).ends_with("\tpeak_mz\tpeak_intensity\tfragment\tloss\tpeak_error_ppm\n"));
     EXPECT_EQ(emfind::spectra_header(Format::text, true), "");
