@@ -392,7 +392,7 @@ TEST(SpectrumRank, HypervalentCandidatesCostThePrior)
     EXPECT_TRUE(detail::hypervalent(alphabet, cases[0].counts));
 }
 
-// A phosphatidylglycerol whose first decoy, C40H86BrNO4P2, holds more hydrogen than its
+// A phosphatidylserine (PS 36:3) whose first decoy, C40H86BrNO4P2, holds more hydrogen than its
 // atoms bond with P at valence 3: the fragments tell them apart by little, the prior does
 // (fragments at 10 ppm, as bench/spectra_study.py takes them).
 TEST(SpectrumRank, HypervalentDecoyBehindALipid)
