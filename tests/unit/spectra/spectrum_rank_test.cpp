@@ -387,7 +387,7 @@ TEST(SpectrumRank, HypervalentCandidatesCostThePrior)
                          weights.element * static_cast<double>(detail::uncommon_elements(alphabet, c.counts)) +
                              (c.hypervalent ? weights.hypervalent : 0.0));
     }
-    // Valences the user lowers stay lowered: S at 2 everywhere makes no SF6 possible either way.
+    // S given valence 2 by the user (--valence): SF6 is hypervalent all the same.
     alphabet[5].element.valence = 2;
     EXPECT_TRUE(detail::hypervalent(alphabet, cases[0].counts));
 }
