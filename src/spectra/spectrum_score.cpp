@@ -8,6 +8,7 @@
 #include <numeric>
 #include <string_view>
 
+#include "masstools/formula_rule_sets.h"
 #include "masstools/ion_types.h"
 
 namespace masstools::detail {
@@ -56,17 +57,19 @@ std::size_t uncommon_elements(const Alphabet& alphabet, std::span<const int> cou
 
 bool hypervalent(const Alphabet& alphabet, std::span<const int> counts)
 {
-    std::int64_t twice_rdb = 2;
+    // The RDB at the alphabet's valences, less what those of P and S above their lowest add.
+    std::int64_t twice = twice_rdb(alphabet, counts);
     for (std::size_t k = 0; k < counts.size(); ++k) {
-        int valence = alphabet[k].element.valence;
-        switch (alphabet[k].element.atomic_number) {
-        case 15: case 33: case 51: case 83: valence = std::min(valence, 3); break;
-        case 16: case 34: case 52: case 84: valence = std::min(valence, 2); break;
+        const FormulaElement& e = alphabet[k].element;
+        int lowest = e.valence;
+        switch (e.atomic_number) {
+        case 15: case 33: case 51: case 83: lowest = std::min(lowest, 3); break;
+        case 16: case 34: case 52: case 84: lowest = std::min(lowest, 2); break;
         default: break;
         }
-        twice_rdb += static_cast<std::int64_t>(counts[k]) * (valence - 2);
+        twice -= static_cast<std::int64_t>(counts[k]) * (e.valence - lowest);
     }
-    return twice_rdb < -1;
+    return twice < -1;
 }
 
 double prior_cost(double error, const Alphabet& alphabet, std::span<const int> counts, const ScoreWeights& weights)
