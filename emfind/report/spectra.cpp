@@ -17,6 +17,16 @@ std::string fixed(double value, int precision)
     return std::string(text, masstools::cli::fixed_chars(text, text + sizeof text, value, precision));
 }
 
+// An intensity as a person reads it: one decimal where that shows it, else its shortest
+// digits (fixed notation would print 2.5e-07 as 0.0 and 1e300 as three hundred digits).
+std::string intensity_text(double value)
+{
+    if (value >= 0.1 && value < 1e15)
+        return fixed(value, 1);
+    char text[32];
+    return std::string(text, masstools::cli::shortest_chars(text, text + sizeof text, value));
+}
+
 void pad_left(std::string& line, const std::string& text, std::size_t width)
 {
     line.append(width > text.size() ? width - text.size() : 0, ' ');
@@ -74,7 +84,7 @@ void append_text(std::string& out, std::size_t number, const masstools::Spectrum
         if (!annotate)
             continue;
         for (const masstools::PeakAnnotation& a : c.annotations) {
-            out += "        m/z " + fixed(a.mz, 4) + "  intensity " + fixed(a.intensity, 1) + "  " + a.fragment;
+            out += "        m/z " + fixed(a.mz, 4) + "  intensity " + intensity_text(a.intensity) + "  " + a.fragment;
             if (!a.loss.empty())
                 out += " (loss " + a.loss + ")";
             out += "  " + fixed(a.error_ppm, 2) + " ppm\n";
