@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "float_text.h"
+#include "number_text.h"
 #include "spectrum_rows.h"
 
 namespace emfind {
@@ -21,10 +22,7 @@ std::string fixed(double value, int precision)
 // digits (fixed notation would print 2.5e-07 as 0.0 and 1e300 as three hundred digits).
 std::string intensity_text(double value)
 {
-    if (value >= 0.1 && value < 1e15)
-        return fixed(value, 1);
-    char text[32];
-    return std::string(text, masstools::cli::shortest_chars(text, text + sizeof text, value));
+    return value >= 0.1 && value < 1e15 ? fixed(value, 1) : masstools::cli::shortest_text(value);
 }
 
 void pad_left(std::string& line, const std::string& text, std::size_t width)
