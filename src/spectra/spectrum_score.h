@@ -27,7 +27,7 @@ struct ScoreWeights {
     // them, which few compounds have, while the valences the search allows (P 5, S 6)
     // let through hundreds of such candidates of a large precursor. Enough to part the
     // candidates the fragments tie; at 1 or 2 the search by levels of a large precursor
-    // stops a level later, 20-30 % more time for the same ranking.
+    // stops a level later, about 20 % (at 1) to 35 % (at 2) more time for the same ranking.
     double hypervalent = 0.5;
     // Candidates scored against the fragments at most, those of best prior (mass error and
     // elements, as if no fragment showed them): the walk over their sub-formulas grows with
