@@ -60,6 +60,8 @@ bool LineReader::next()
     if (!any)
         return false;
     ++number_;
+    if (number_ == 1 && line_.starts_with("\xEF\xBB\xBF"))  // a byte-order mark
+        line_.erase(0, 3);
     if (!line_.empty() && line_.back() == '\r')
         line_.pop_back();
     for (const char c : line_)

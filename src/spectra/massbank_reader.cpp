@@ -60,7 +60,9 @@ void read_massbank_lines(LineReader& lines, std::string_view source, SpectrumSin
             continue;
         const std::size_t colon = raw.find(':');
         const std::string_view tag = raw.front() == ' ' || colon == std::string_view::npos ? "" : raw.substr(0, colon);
-        if (entry.open() && tag == "ACCESSION" && !entry.spectrum().feature_id.empty())
+        // A record failed before its ACCESSION (a junk line opens one) ends at the next
+        // ACCESSION too, or it would swallow that record.
+        if (entry.open() && tag == "ACCESSION" && (entry.failed() || !entry.spectrum().feature_id.empty()))
             entry.cut("no // at the end of the record");
         if (!entry.open())
             entry.begin(line);

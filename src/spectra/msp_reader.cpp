@@ -1,6 +1,7 @@
 // MSP as NIST, MassBank and GNPS write it: "Key: value" lines (keys in any case), then the
 // peaks, one or several a line, and a blank line after each entry. A "Name:" after peaks
-// also starts a new entry, for files that leave the blank line out.
+// (or after the entry's problem) also starts a new entry, for files that leave the blank
+// line out.
 #include <algorithm>
 #include <cstddef>
 #include <span>
@@ -71,7 +72,8 @@ void read_msp_lines(LineReader& lines, std::string_view source, SpectrumSink& si
         const bool peaks = is_digit(first) || first == '.';
         const std::size_t colon = text.find(':');
         const std::string_view key = peaks || colon == std::string_view::npos ? "" : trim(text.substr(0, colon));
-        if (entry.open() && is_key(key, {"Name"}) && !entry.spectrum().peaks.empty())
+        // A failed entry reads no peaks, so its next "Name:" must end it all the same.
+        if (entry.open() && is_key(key, {"Name"}) && (entry.failed() || !entry.spectrum().peaks.empty()))
             entry.end();
         if (!entry.open())
             entry.begin(line);
