@@ -184,9 +184,11 @@ std::pair<int, int> FragmentSearch::counts_from(std::size_t k, double mass) cons
     constexpr double SLACK = 1e-9;
     const double per_atom = inverse_mass_[k];
     // From the least count the lighter elements can still fill up to the window.
-    const int from = std::max(0, static_cast<int>(std::ceil((lower_ - mass - lighter_[k + 1]) * per_atom - SLACK)));
-    const int to = std::min(alphabet_[order_[k]].range.max, static_cast<int>(std::floor((upper_ - mass) * per_atom + SLACK)));
-    return {from, to};
+    // Clamped as reals: a huge tolerance would not fit an int.
+    const double most = alphabet_[order_[k]].range.max;
+    const double from = std::ceil((lower_ - mass - lighter_[k + 1]) * per_atom - SLACK);
+    const double to = std::floor((upper_ - mass) * per_atom + SLACK);
+    return {static_cast<int>(std::clamp(from, 0.0, most + 1.0)), static_cast<int>(std::clamp(to, -1.0, most))};
 }
 
 void FragmentSearch::level(std::size_t k, double mass, const CandidateWords& held, int from, int to)
@@ -251,8 +253,9 @@ std::vector<FragmentSearch::TailPair>::const_iterator FragmentSearch::tail_from(
 {
     const double from = lower_ - mass - TAIL_SLACK;
     if (from <= 0.0) return tail_.begin();
-    const std::size_t bucket = static_cast<std::size_t>(from * TAIL_BUCKETS_PER_U);
-    if (bucket >= tail_bucket_.size()) return tail_.end();
+    const double at_bucket = from * TAIL_BUCKETS_PER_U;
+    if (at_bucket >= static_cast<double>(tail_bucket_.size())) return tail_.end();
+    const std::size_t bucket = static_cast<std::size_t>(at_bucket);
     auto at = tail_.begin() + tail_bucket_[bucket];
     while (at != tail_.end() && at->mass < from) ++at;
     return at;
