@@ -1,6 +1,7 @@
 #include "spectrum_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace masstools::cli {
@@ -39,7 +40,11 @@ void append_field(std::string& line, Format format, const RowField& field)
             append_json_string(line, field.text);
         break;
     case RowField::Kind::real:
-        append_number(line, field.real);
+        // JSON has no infinity: an unscored candidate's score of -inf is null there.
+        if (!delimiter_of(format) && !std::isfinite(field.real))
+            line += "null";
+        else
+            append_number(line, field.real);
         break;
     case RowField::Kind::count:
         append_number(line, static_cast<std::uint64_t>(field.count));

@@ -531,6 +531,27 @@ def check_spectra(bindir, work):
     check(run(bindir, "emfind", args + ["--format=json", "-j", "2"]) == runs["json"], "spectra: -j 2 as -j 1")
 
 
+def reject_constant(name):
+    raise ValueError("not JSON: " + name)
+
+
+def check_spectra_unscored(bindir, work):
+    """Past the 2000 candidates scored, the rest follow unscored: their score is -inf in TSV,
+    which JSON cannot hold, so it is null there (it was a bare -inf that no parser reads)."""
+    path = os.path.join(work, "wide.mgf")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("BEGIN IONS\nPEPMASS=600.2\nCHARGE=1+\n138.0662 999\n110.0713 120\nEND IONS\n")
+    args = ["--spectra=" + path, "--top=0"]
+    status, jsonl, err = run(bindir, "emfind", args + ["--format=json"])
+    check(status == 0 and err == "", "spectra unscored: status %d, %r" % (status, err))
+    objects = [json.loads(line, parse_constant=reject_constant) for line in jsonl.splitlines()]
+    tsv = read_tsv(run(bindir, "emfind", args + ["--format=tsv"])[1])
+    scores = [row[tsv[0].index("score")] for row in tsv[1:]]
+    check(len(objects) == len(scores) > 2000 and scores.count("-inf") > 0, "spectra unscored: %d rows" % len(scores))
+    check([obj["score"] is None for obj in objects] == [score == "-inf" for score in scores],
+          "spectra unscored: null exactly where TSV says -inf")
+
+
 def parse_counts(formula):
     counts, k = {}, 0
     while k < len(formula):
@@ -561,6 +582,7 @@ def main(argv):
         check_real_compounds(bindir)
         check_csv(bindir, work)
         check_spectra(bindir, work)
+        check_spectra_unscored(bindir, work)
     for f in failures:
         print("FAIL " + f)
     print("%d passed, %d failed" % (0 if failures else 1, len(failures)))
