@@ -1,6 +1,7 @@
 // What every spectra reader must hold on any input: each spectrum numbered in order, at a
-// line of the input, with finite values and peaks; each problem at a line of the input and
-// with a message. Nothing thrown.
+// line of the input, with finite values and peaks, and the MS1 peaks paired with it near its
+// precursor, ascending, summed per isotope position into finite peaks; each problem at a
+// line of the input and with a message. Nothing thrown.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "fuzz_support.h"
 #include "masstools/spectra.h"
+#include "spectra/precursor_isotopes.h"
 
 class CheckingSink : public masstools::SpectrumSink {
 public:
@@ -27,6 +29,17 @@ public:
         require(!s.peaks.empty());
         for (const masstools::MeasuredPeak& p : s.peaks)
             require(std::isfinite(p.mz) && p.mz > 0.0 && std::isfinite(p.intensity) && p.intensity >= 0.0);
+        require(s.ms1_peaks.empty() || s.precursor_mz > 0.0);
+        for (std::size_t i = 0; i < s.ms1_peaks.size(); ++i) {
+            const masstools::MeasuredPeak& p = s.ms1_peaks[i];
+            require(p.mz >= s.precursor_mz - masstools::MS1_PEAKS_BELOW &&
+                    p.mz <= s.precursor_mz + masstools::MS1_PEAKS_ABOVE && (i == 0 || s.ms1_peaks[i - 1].mz <= p.mz));
+        }
+        const auto isotopes =
+            masstools::detail::precursor_isotopes(s.ms1_peaks, s.precursor_mz, 5e-6 * s.precursor_mz, s.charge);
+        for (std::size_t i = 0; i < isotopes.size(); ++i)
+            require(std::isfinite(isotopes[i].mz) && isotopes[i].intensity > 0.0 &&
+                    std::isfinite(isotopes[i].intensity) && (i == 0 || isotopes[i - 1].mz < isotopes[i].mz));
     }
 
     void problem(const masstools::SpectrumProblem& p) override

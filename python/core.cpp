@@ -422,7 +422,8 @@ py::tuple exact(const std::string& text, const std::vector<std::pair<std::string
 
 // Spectra as the readers give them: (spectra, problems). A spectrum is (index, source, line,
 // title, feature_id, scans, precursor_mz, precursor_intensity, charge, ion_type, polarity,
-// ms_level, retention_time or None, [(m/z, intensity)]); a problem (source, line, entry, message).
+// ms_level, retention_time or None, [(m/z, intensity)], [(m/z, intensity)] of the MS1 scan
+// paired with it); a problem (source, line, entry, message).
 class SpectrumCollector final : public masstools::SpectrumSink {
 public:
     void spectrum(const masstools::Spectrum& s) override { spectra.push_back(s); }
@@ -460,13 +461,15 @@ py::tuple read_spectra(const std::vector<std::string>& paths, const std::optiona
     }
     py::list spectra, problems;
     for (const masstools::Spectrum& s : collected.spectra) {
-        py::list peaks;
+        py::list peaks, ms1_peaks;
         for (const masstools::MeasuredPeak& p : s.peaks)
             peaks.append(py::make_tuple(p.mz, p.intensity));
+        for (const masstools::MeasuredPeak& p : s.ms1_peaks)
+            ms1_peaks.append(py::make_tuple(p.mz, p.intensity));
         py::object time = s.retention_time ? py::object(py::float_(*s.retention_time)) : py::object(py::none());
         spectra.append(py::make_tuple(s.index, s.source, s.line, s.title, s.feature_id, s.scans, s.precursor_mz,
                                       s.precursor_intensity, s.charge, s.ion_type, polarity_name(s.polarity),
-                                      s.ms_level, time, peaks));
+                                      s.ms_level, time, peaks, ms1_peaks));
     }
     for (const masstools::SpectrumProblem& p : collected.problems)
         problems.append(py::make_tuple(p.source, p.line, p.spectrum, p.message));
@@ -527,8 +530,10 @@ struct Ranked {
     masstools::SpectrumRanking ranking;
 };
 
-Ranked ranked(const std::string& title, double precursor_mz, const std::vector<std::pair<double, double>>& peaks,
-              const std::string& ion_type, const std::string& polarity, int charge, const py::tuple& options)
+using PeakPairs = std::vector<std::pair<double, double>>;
+
+Ranked ranked(const std::string& title, double precursor_mz, const PeakPairs& peaks, const std::string& ion_type,
+              const std::string& polarity, int charge, const py::tuple& options, const PeakPairs& ms1_peaks)
 {
     Ranked r;
     r.settings = rank_settings(
@@ -548,6 +553,10 @@ Ranked ranked(const std::string& title, double precursor_mz, const std::vector<s
                                                  : masstools::Polarity::unknown;
     for (const auto& [mz, intensity] : peaks)
         spectrum.peaks.push_back(masstools::MeasuredPeak{mz, intensity});
+    for (const auto& [mz, intensity] : ms1_peaks)
+        spectrum.ms1_peaks.push_back(masstools::MeasuredPeak{mz, intensity});
+    std::sort(spectrum.ms1_peaks.begin(), spectrum.ms1_peaks.end(),
+              [](const masstools::MeasuredPeak& a, const masstools::MeasuredPeak& b) { return a.mz < b.mz; });
     if (const std::string why = masstools::cli::unreadable_ion(spectrum, r.settings); !why.empty())
         throw py::value_error(why);
     {
@@ -561,11 +570,11 @@ Ranked ranked(const std::string& title, double precursor_mz, const std::vector<s
 
 // The rows of one spectrum, as emfind --spectra prints them in TSV: a tuple of values per
 // row, in the order of spectrum_columns (None where a row has no value).
-py::list rank(std::size_t number, const std::string& title, double precursor_mz,
-              const std::vector<std::pair<double, double>>& peaks, const std::string& ion_type,
-              const std::string& polarity, int charge, const py::tuple& options)
+py::list rank(std::size_t number, const std::string& title, double precursor_mz, const PeakPairs& peaks,
+              const std::string& ion_type, const std::string& polarity, int charge, const py::tuple& options,
+              const PeakPairs& ms1_peaks)
 {
-    const Ranked r = ranked(title, precursor_mz, peaks, ion_type, polarity, charge, options);
+    const Ranked r = ranked(title, precursor_mz, peaks, ion_type, polarity, charge, options, ms1_peaks);
     py::list rows;
     masstools::cli::spectrum_rows(number, r.spectrum, r.ranking, r.settings.annotate,
                                   [&](std::span<const masstools::cli::RowField> fields) {
@@ -588,11 +597,11 @@ py::list rank(std::size_t number, const std::string& title, double precursor_mz,
 
 // The same rows as the text emfind --spectra --format=tsv prints for them, number being the
 // spectrum's number over the whole run, so that parts ranked apart join byte for byte.
-std::string rank_tsv(std::size_t number, const std::string& title, double precursor_mz,
-                     const std::vector<std::pair<double, double>>& peaks, const std::string& ion_type,
-                     const std::string& polarity, int charge, const py::tuple& options)
+std::string rank_tsv(std::size_t number, const std::string& title, double precursor_mz, const PeakPairs& peaks,
+                     const std::string& ion_type, const std::string& polarity, int charge, const py::tuple& options,
+                     const PeakPairs& ms1_peaks)
 {
-    const Ranked r = ranked(title, precursor_mz, peaks, ion_type, polarity, charge, options);
+    const Ranked r = ranked(title, precursor_mz, peaks, ion_type, polarity, charge, options, ms1_peaks);
     std::string out;
     masstools::cli::append_spectrum_rows(out, masstools::cli::Format::tsv, number, r.spectrum, r.ranking,
                                          r.settings.annotate);
@@ -625,7 +634,9 @@ PYBIND11_MODULE(_core, m)
     m.def("read_spectra", &read_spectra, py::arg("paths"), py::arg("format"));
     m.def("spectrum_columns", &spectrum_columns, py::arg("annotate"));
     m.def("rank", &rank, py::arg("number"), py::arg("title"), py::arg("precursor_mz"), py::arg("peaks"),
-          py::arg("ion_type"), py::arg("polarity"), py::arg("charge"), py::arg("options"));
+          py::arg("ion_type"), py::arg("polarity"), py::arg("charge"), py::arg("options"),
+          py::arg("ms1_peaks") = PeakPairs{});
     m.def("rank_tsv", &rank_tsv, py::arg("number"), py::arg("title"), py::arg("precursor_mz"), py::arg("peaks"),
-          py::arg("ion_type"), py::arg("polarity"), py::arg("charge"), py::arg("options"));
+          py::arg("ion_type"), py::arg("polarity"), py::arg("charge"), py::arg("options"),
+          py::arg("ms1_peaks") = PeakPairs{});
 }

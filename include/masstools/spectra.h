@@ -37,7 +37,14 @@ struct Spectrum {
     int ms_level = 0;  // 0 when not given
     std::optional<double> retention_time;  // seconds
     std::vector<MeasuredPeak> peaks;       // in file order
+    // The peaks near the precursor m/z (MS1_PEAKS_BELOW u below it to MS1_PEAKS_ABOVE above)
+    // of the MS1 scan the input pairs with the entry: the last one before it in its file
+    // with the same feature id (none for both, as in mzML). Empty when there is none.
+    std::vector<MeasuredPeak> ms1_peaks;
 };
+
+inline constexpr double MS1_PEAKS_BELOW = 0.5;
+inline constexpr double MS1_PEAKS_ABOVE = 10.5;
 
 // A bad entry, or a file that could not be read: the entry is skipped.
 struct SpectrumProblem {
@@ -71,7 +78,8 @@ void read_msp(std::istream& in, std::string_view source, SpectrumSink& sink);
 void read_massbank(std::istream& in, std::string_view source, SpectrumSink& sink);
 void read_mzml(std::istream& in, std::string_view source, SpectrumSink& sink);
 
-// Reads one stream in the format given, or the one its content shows.
+// Reads one stream in the format given, or the one its content shows, and pairs each entry
+// with a precursor with the MS1 scan before it (Spectrum::ms1_peaks).
 void read_spectra(std::istream& in, std::string_view source, SpectrumSink& sink,
                   std::optional<SpectrumFormat> format = std::nullopt);
 

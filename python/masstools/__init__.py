@@ -432,6 +432,9 @@ class Spectrum(_typing.NamedTuple):
     ms_level: int            # 0 when not given
     retention_time: Optional[float]  # seconds
     peaks: List[Tuple[float, float]]  # (m/z, intensity) in file order
+    # (m/z, intensity) near the precursor of the MS1 scan the file pairs with the entry (the
+    # last one before it of the same feature), ascending; empty when there is none
+    ms1_peaks: Sequence[Tuple[float, float]] = ()
 
 
 class SpectrumProblem(_typing.NamedTuple):
@@ -488,14 +491,16 @@ def rank_spectrum(precursor_mz: float, peaks: Sequence[Tuple[float, float]], *, 
                   rules: Optional[str] = None, rdb: Optional[str] = None, valence: Optional[str] = None,
                   ppm: Optional[float] = None, tolerance_mmu: Optional[float] = None,
                   fragment_ppm: float = 10.0, fragment_mmu: float = 2.0, annotate: bool = False,
-                  force: bool = False, title: str = "") -> List[Dict[str, object]]:
+                  force: bool = False, title: str = "",
+                  ms1_peaks: Sequence[Tuple[float, float]] = ()) -> List[Dict[str, object]]:
     """The precursor's candidate formulas ranked by how much of the MS/MS spectrum `peaks`
     ([(m/z, intensity)]) their sub-formulas explain, as emfind --spectra ranks an entry: the
     records of its TSV rows (same keys, same values; pandas.DataFrame takes them as they are),
     with one record per explained peak when `annotate`. `ion` is the precursor's ion type
     ("[M+H]+", or a list tried each), else [M+H]+ or [M-H]- by `polarity`; `elements`,
     `rules`, `rdb` and `valence` as emfind's options (by default "C H N O P S F Cl Br I Si"
-    and golden); the precursor window `ppm` (default 5) or `tolerance_mmu`. Raises
+    and golden); the precursor window `ppm` (default 5) or `tolerance_mmu`. `ms1_peaks`, the
+    MS1 peaks around the precursor ([(m/z, intensity)]), add its isotope pattern's score. Raises
     ValueError with emfind's message for an option, or the ranking's for the spectrum.
 
         >>> import masstools
@@ -507,8 +512,9 @@ def rank_spectrum(precursor_mz: float, peaks: Sequence[Tuple[float, float]], *, 
     options = _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, fragment_ppm,
                             fragment_mmu, annotate, force)
     pairs = [(_finite("peak m/z", mz), _finite("peak intensity", intensity)) for mz, intensity in peaks]
+    ms1 = [(_finite("MS1 peak m/z", mz), _finite("MS1 peak intensity", intensity)) for mz, intensity in ms1_peaks]
     rows = _core.rank(1, title, _finite("precursor_mz", precursor_mz), pairs, "", polarity,
-                      0, options)
+                      0, options, ms1)
     return _records(rows, bool(annotate))
 
 
@@ -532,7 +538,8 @@ def annotate_spectra(path, *, format: Optional[str] = None, ion: Optional[str] =
         if s.ms_level == 1:
             continue
         try:
-            rows = _core.rank(number, s.title, s.precursor_mz, s.peaks, s.ion_type, s.polarity, s.charge, options)
+            rows = _core.rank(number, s.title, s.precursor_mz, s.peaks, s.ion_type, s.polarity, s.charge, options,
+                              list(s.ms1_peaks))
         except ValueError as error:
             _warnings.warn(f"{s.source} line {s.line}, entry {s.index}: {error}; entry skipped", stacklevel=2)
             continue
@@ -562,4 +569,4 @@ def spectrum_tsv(spectrum: Spectrum, number: int, *, ion: Optional[str] = None, 
     if spectrum.ms_level == 1:
         return ""
     return _core.rank_tsv(int(number), spectrum.title, spectrum.precursor_mz, spectrum.peaks, spectrum.ion_type,
-                          spectrum.polarity, spectrum.charge, options)
+                          spectrum.polarity, spectrum.charge, options, list(spectrum.ms1_peaks))

@@ -114,6 +114,7 @@ class Spectrum(NamedTuple):
     ms_level: int
     retention_time: float | None
     peaks: list[tuple[float, float]]
+    ms1_peaks: Sequence[tuple[float, float]] = ()
 
 class SpectrumProblem(NamedTuple):
     source: str
@@ -135,7 +136,7 @@ def rank_spectrum(precursor_mz: _Real, peaks: Sequence[tuple[_Real, _Real]], *, 
                   rules: str | None = None, rdb: str | None = None, valence: str | None = None,
                   ppm: _Real | None = None, tolerance_mmu: _Real | None = None, fragment_ppm: _Real = 10.0,
                   fragment_mmu: _Real = 2.0, annotate: bool = False, force: bool = False,
-                  title: str = "") -> list[dict[str, Any]]: ...
+                  title: str = "", ms1_peaks: Sequence[tuple[_Real, _Real]] = ()) -> list[dict[str, Any]]: ...
 
 def annotate_spectra(path: _Paths, *, format: str | None = None, ion: str | Sequence[str] | None = None,
                      top: int = 10, elements: _ElementList | None = None, rules: str | None = None,

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "spectra/entry.h"
 #include "spectra/line_reader.h"
@@ -25,6 +27,48 @@ constexpr struct {
 
 // What a folder's files must be named to be read: MassBank records are *.txt.
 constexpr std::string_view FOLDER_EXTENSIONS[] = {".mgf", ".msp", ".txt", ".mzml"};
+
+// Hands each entry with a precursor on with the peaks near it of the last MS1 scan of the
+// same feature (an mzML run's scans and MGF entries without FEATURE_ID all share the empty
+// one): an mzML run's survey scan, or the MS1 entry MZmine and SIRIUS write before a
+// feature's MS/MS entries. Only the last MS1 scan is held, so memory stays one scan.
+class Ms1Pairing final : public SpectrumSink {
+public:
+    explicit Ms1Pairing(SpectrumSink& next) : next_(next) {}
+    void spectrum(const Spectrum& s) override
+    {
+        if (s.ms_level == 1) {
+            ms1_ = s.peaks;
+            std::sort(ms1_.begin(), ms1_.end(),
+                      [](const MeasuredPeak& a, const MeasuredPeak& b) { return a.mz < b.mz; });
+            feature_ = s.feature_id;
+            held_ = true;
+        } else if (held_ && s.precursor_mz > 0.0 && s.feature_id == feature_) {
+            auto from = std::lower_bound(ms1_.begin(), ms1_.end(), s.precursor_mz - MS1_PEAKS_BELOW,
+                                         [](const MeasuredPeak& p, double mz) { return p.mz < mz; });
+            auto to = std::upper_bound(from, ms1_.end(), s.precursor_mz + MS1_PEAKS_ABOVE,
+                                       [](double mz, const MeasuredPeak& p) { return mz < p.mz; });
+            if (from != to) {
+                Spectrum paired = s;
+                paired.ms1_peaks.assign(from, to);
+                return next_.spectrum(paired);
+            }
+        }
+        next_.spectrum(s);
+    }
+    void problem(const SpectrumProblem& p) override
+    {
+        // The entry skipped may be the MS1 scan of what follows: pair nothing with an older one.
+        held_ = false;
+        next_.problem(p);
+    }
+
+private:
+    SpectrumSink& next_;
+    std::vector<MeasuredPeak> ms1_;  // ascending m/z
+    std::string feature_;
+    bool held_ = false;
+};
 
 }  // namespace
 
@@ -62,8 +106,9 @@ std::optional<SpectrumFormat> detect_spectrum_format(std::string_view first_line
     return std::nullopt;
 }
 
-void read_spectra(std::istream& in, std::string_view source, SpectrumSink& sink, std::optional<SpectrumFormat> format)
+void read_spectra(std::istream& in, std::string_view source, SpectrumSink& next, std::optional<SpectrumFormat> format)
 {
+    Ms1Pairing sink(next);
     detail::LineReader lines(in);
     if (!format) {
         // The first line that is neither blank nor an MGF comment, within the first chunk.

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "masstools/ion_run.h"
 #include "masstools/ion_search.h"
 #include "spectra/fragment_match.h"
+#include "spectra/precursor_isotopes.h"
 #include "spectra/spectrum_score.h"
 
 namespace masstools {
@@ -24,6 +27,38 @@ double error_in_tolerances(const IonMatch& match, const Tolerance& precursor)
 {
     return (precursor.unit == ToleranceUnit::ppm ? match.error_ppm : match.error_mmu) /
            std::max(precursor.value, 1e-9);
+}
+
+// Where the input pairs an MS1 scan with the entry, each scored candidate's ion pattern
+// against the precursor's isotope peaks joins its precursor agreement: the exact score
+// (exact_ion_score, matched within 3 precursor tolerances) multiplies the mass score, and
+// its log joins the score. Each isotope position's fine structure is one summed peak, so
+// the computed centroids merge it too (at a width far below the isotope spacing), whatever
+// resolving power measured it.
+void score_isotopes(const Spectrum& spectrum, const Tolerance& precursor, const Alphabet& alphabet,
+                    std::span<const IonMatch> matches, std::vector<detail::CandidateScore>& scores)
+{
+    // A score of 0 would make a log of -inf, below the unscored candidates.
+    constexpr double LEAST_SCORE = 1e-300;
+    const double mz = spectrum.precursor_mz;
+    const double tolerance = precursor.unit == ToleranceUnit::ppm ? precursor.value * 1e-6 * mz : precursor.value * 1e-3;
+    IonRunSettings run;
+    run.scored = true;
+    run.tolerance = precursor;
+    int charge = 0;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        const int z = std::max(1, std::abs(matches[i].ion->charge));
+        if (z != charge) {
+            charge = z;
+            run.peaks = detail::precursor_isotopes(spectrum.ms1_peaks, mz, tolerance, z);
+            run.resolution = fixed_fwhm(0.1 / z);
+        }
+        if (run.peaks.empty()) continue;
+        const double s = exact_ion_score(alphabet, matches[i].counts, *matches[i].ion, run, mz);
+        if (s < 0.0) continue;
+        scores[i].parts.mass *= s;
+        scores[i].score += std::log(std::max(s, LEAST_SCORE));
+    }
 }
 
 // The candidates of best prior: the `keep` lowest prior costs (all when keep is 0), ties
@@ -347,6 +382,8 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         ranking.limit += std::to_string(unsearched) + " of " + std::to_string(peaks.size()) +
                          " peaks had too many fragment formulas to walk and explain no candidate";
     }
+    if (!spectrum.ms1_peaks.empty())
+        score_isotopes(spectrum, settings.precursor, collect.alphabet, std::span(matches).first(scored), scores);
     for (std::size_t i = scored; i < matches.size(); ++i) {
         CandidateScore unscored;
         const IonMatch& match = matches[i];

@@ -132,3 +132,45 @@ def test_read_spectra_reads_a_folder_and_skips_bad_entries(mgf):
     records = masstools.read_spectra(RECORDS)
     assert len(records) == 160 and not records.problems
     assert all(s.precursor_mz > 0 and s.peaks for s in records)
+
+
+MS1_MGF = """BEGIN IONS
+FEATURE_ID=7
+MSLEVEL=1
+195.0877 1000000
+196.0903 106000
+197.0921 9400
+END IONS
+BEGIN IONS
+FEATURE_ID=7
+MSLEVEL=2
+TITLE=caffeine
+PEPMASS=195.0877
+CHARGE=1+
+138.0662 999
+110.0713 120
+END IONS
+"""
+
+
+def test_ms1_isotopes_travel_with_their_spectrum(program, tmp_path):
+    """The MS1 peaks paired with an entry reach every way of ranking it, so that parts ranked
+    apart (on a cluster) join into emfind's output byte for byte."""
+    path = tmp_path / "ms1.mgf"
+    path.write_text(MS1_MGF, encoding="utf-8")
+    shown = program("emfind", "--spectra=" + str(path), "--format=tsv", "--top=3")
+    spectra = masstools.read_spectra(path)
+    assert not spectra[0].ms1_peaks
+    assert spectra[1].ms1_peaks == [(195.0877, 1000000.0), (196.0903, 106000.0), (197.0921, 9400.0)]
+    assert list(masstools.annotate_spectra(path, top=3)) == tsv_records(shown.stdout)
+    text = masstools.spectrum_tsv_header() + "".join(
+        masstools.spectrum_tsv(s, number, top=3) for number, s in enumerate(spectra, 1))
+    assert text == shown.stdout
+    s = spectra[1]
+    alone = masstools.rank_spectrum(s.precursor_mz, s.peaks, polarity="positive", top=3, title=s.title)
+    paired = masstools.rank_spectrum(s.precursor_mz, s.peaks, polarity="positive", top=3, title=s.title,
+                                     ms1_peaks=s.ms1_peaks)
+    assert [dict(r, spectrum=2) for r in paired] == tsv_records(shown.stdout)
+    assert paired[0]["formula"] == alone[0]["formula"] == "C8H10N4O2"
+    assert paired[0]["mass_score"] < alone[0]["mass_score"]
+    assert [r["formula"] for r in paired][1:] != [r["formula"] for r in alone][1:]

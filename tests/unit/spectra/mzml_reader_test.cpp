@@ -26,13 +26,15 @@ std::string f32(float value)
     return number(static_cast<double>(value));
 }
 
+// The first MS2 scan pairs with the survey scan before it; the second's precursor has no
+// survey peak near it.
 TEST(MzmlReader, FixtureArraysInEachEncoding)
 {
     const std::string id = "title=controllerType=0 controllerNumber=1 scan=";
     const std::string expected =
         "#1 L5 " + id + "1 scans=1 ms1 mz=0 z=0 ion= pol=+ rt=30 peaks=195.0877:1000,196.0911:95.5\n" +  //
         "#2 L14 " + id + "2 scans=2 ms2 mz=195.0877 z=1 ion= pol=+ rt=" + number(0.52 * 60.0) +
-        " peaks=" + f32(42.0338f) + ":10," + f32(138.0662f) + ":999\n" +  //
+        " peaks=" + f32(42.0338f) + ":10," + f32(138.0662f) + ":999 ms1=195.0877:1000,196.0911:95.5\n" +  //
         "#3 L23 " + id + "3 scans=3 ms2 mz=179.0561 z=-2 ion= pol=- rt=" + number(0.6 * 60.0) +
         " peaks=59.0139:50.5,89.0244:1000\n" +  //
         "!4 L32 no precursor m/z\n";

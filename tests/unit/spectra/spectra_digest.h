@@ -41,6 +41,10 @@ public:
         text += " peaks=";
         for (std::size_t i = 0; i < s.peaks.size(); ++i)
             text += (i ? "," : "") + number(s.peaks[i].mz) + ":" + number(s.peaks[i].intensity);
+        if (!s.ms1_peaks.empty())
+            text += " ms1=";
+        for (std::size_t i = 0; i < s.ms1_peaks.size(); ++i)
+            text += (i ? "," : "") + number(s.ms1_peaks[i].mz) + ":" + number(s.ms1_peaks[i].intensity);
         text += "\n";
     }
 

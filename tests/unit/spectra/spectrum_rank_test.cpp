@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "masstools/element_tables.h"
+#include "masstools/formula_parser.h"
+#include "masstools/resolution.h"
 #include "masstools/spectra.h"
 #include "masstools/spectrum_rank.h"
+#include "spectra/precursor_isotopes.h"
 #include "spectra/spectrum_score.h"
 
 namespace {
@@ -412,6 +416,67 @@ TEST(SpectrumRank, HypervalentDecoyBehindALipid)
 
 // The bounds on the work per spectrum are never silent: a cut candidate list and peaks
 // whose fragment walk ran out both show in limit, and what they leave is still ranked.
+// Each isotope position's peaks summed at their weighted m/z, in units of the strongest: an
+// instrument that resolves 34S from 13C2, or reports profile points, gives the same peaks as
+// one that does not. A peak farther from the position than its fine structure spreads is
+// another ion's.
+TEST(PrecursorIsotopes, PositionsSummed)
+{
+    struct Case {
+        const char* name;
+        std::vector<MeasuredPeak> ms1;
+        double precursor;
+        int charge;
+        std::vector<MeasuredPeak> expected;
+    };
+    const double s = 1.0033548;
+    const Case cases[] = {
+        {"no peak at the precursor", {{99.99, 100}, {101.0, 10}}, 100.0, 1, {}},
+        {"the strongest within tolerance is M; one summed per position",
+         {{99.9995, 30}, {100.0, 100}, {100.0005, 50}, {101.0034, 12}, {101.9927, 3}, {102.0037, 1}, {102.05, 9}},
+         100.0, 1, {{(99.9995 * 30 + 100.0 * 100 + 100.0005 * 50) / 180, 1.8}, {101.0034, 0.12}, {(101.9927 * 3 + 102.0037) / 4, 0.04}}},
+        {"a charge of 2 halves the spacing", {{100.0, 100}, {100.0 + s / 2, 20}, {100.0 + s, 3}}, 100.0, -2,
+         {{100.0, 1}, {100.0 + s / 2, 0.2}, {100.0 + s, 0.03}}},
+        {"intensities near the largest double do not add up to infinity", {{100.0, 1.7e308}, {100.0001, 1.7e308}},
+         100.0, 1, {{100.00005, 2}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<MeasuredPeak> found = detail::precursor_isotopes(c.ms1, c.precursor, 0.001, c.charge);
+        ASSERT_EQ(found.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_NEAR(found[i].mz, c.expected[i].mz, 1e-9) << c.name << " peak " << i;
+            EXPECT_NEAR(found[i].intensity, c.expected[i].intensity, 1e-12) << c.name << " peak " << i;
+        }
+    }
+}
+
+// Where the input pairs an MS1 scan, the precursor's isotope peaks decide what the fragments
+// cannot: C13H8Br2Cl2O2 is second to the BrCl3 decoy C8H4BrCl3N2O7 on its three fragment
+// peaks alone; its [M-H]- ion's centroids at R 60,000 (orbitrap), as a survey scan reports
+// them, put it first and the decoy out of the running.
+TEST(SpectrumRank, Ms1IsotopesDecideWhatFragmentsTie)
+{
+    Record r = named("MSBNK-CASMI_2016-SM864952");
+    const std::string truth = "C13H8Br2Cl2O2", decoy = "C8H4BrCl3N2O7";
+    ASSERT_EQ(rank_of(rank_spectrum(r.spectrum, r.settings), truth), 2u);
+    const ElementTable table;
+    CentroidOptions options;
+    options.charge = -1;
+    const CentroidPattern pattern = centroid_pattern(parse_formula("C13H7Br2Cl2O2", table).formula, table,
+                                                     resolving_power(60000, 200, Analyser::orbitrap), options);
+    ASSERT_GT(pattern.centroids.size(), 4u);
+    for (const Centroid& c : pattern.centroids) r.spectrum.ms1_peaks.push_back({c.mz, c.percent * 1e4});
+    const SpectrumRanking ranking = rank_spectrum(r.spectrum, r.settings);
+    ASSERT_FALSE(ranking.candidates.empty());
+    EXPECT_EQ(ranking.candidates[0].formula, truth);
+    EXPECT_GT(ranking.candidates[0].parts.mass, 0.5);
+    for (const RankedCandidate& c : ranking.candidates) {
+        if (c.formula == decoy) {
+            EXPECT_LT(c.parts.mass, 1e-6);
+        }
+    }
+}
+
 TEST(SpectrumRank, BoundsSayWhatTheyCut)
 {
     const detail::ScoreWeights usual;

@@ -57,6 +57,20 @@ const Case CASES[] = {
      "#1 L1 ms0 mz=195.0877 z=1 ion= pol=+ peaks=100:5\n"},
     {"mgf_ms1_needs_no_precursor", SpectrumFormat::mgf, "BEGIN IONS\nMSLEVEL=1\n100 5\nEND IONS\n",
      "#1 L1 ms1 mz=0 z=0 ion= pol=? peaks=100:5\n"},
+    // An MS1 entry pairs with the entries of its feature after it, its peaks from 0.5 below
+    // their precursor to 10.5 above; a problem in between pairs nothing with an older scan.
+    {"mgf_ms1_paired_by_feature", SpectrumFormat::mgf,
+     "BEGIN IONS\nFEATURE_ID=3\nMSLEVEL=1\n112 1\n99 7\n100 50\n101 5\nEND IONS\n"
+     "BEGIN IONS\nFEATURE_ID=3\nPEPMASS=100\n60 1\nEND IONS\n"
+     "BEGIN IONS\nFEATURE_ID=4\nPEPMASS=100\n60 1\nEND IONS\n",
+     "#1 L1 id=3 ms1 mz=0 z=0 ion= pol=? peaks=112:1,99:7,100:50,101:5\n"
+     "#2 L9 id=3 ms0 mz=100 z=0 ion= pol=? peaks=60:1 ms1=100:50,101:5\n"
+     "#3 L14 id=4 ms0 mz=100 z=0 ion= pol=? peaks=60:1\n"},
+    {"mgf_ms1_not_paired_past_a_problem", SpectrumFormat::mgf,
+     "BEGIN IONS\nMSLEVEL=1\n100 50\nEND IONS\nBEGIN IONS\nPEPMASS=x\n60 1\nEND IONS\n"
+     "BEGIN IONS\nPEPMASS=100\n60 1\nEND IONS\n",
+     "#1 L1 ms1 mz=0 z=0 ion= pol=? peaks=100:50\n!2 L6 precursor m/z is not a number\n"
+     "#3 L9 ms0 mz=100 z=0 ion= pol=? peaks=60:1\n"},
     // MGF problems: each entry skipped, the next one read.
     {"mgf_no_precursor", SpectrumFormat::mgf, "BEGIN IONS\n100 5\nEND IONS\n" + MGF_ONE,
      "!1 L1 no precursor m/z\n#2 L4 ms0 mz=195.0877 z=1 ion= pol=+ peaks=100:5\n"},
