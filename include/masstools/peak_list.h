@@ -66,6 +66,8 @@ struct ExactScoreOptions {
     double tolerance_ppm = 5.0;
     double expected_percent = 1.0;  // a centroid this strong must have been measured
     double match_factor = 1.0;      // at least 1: peaks match within this many tolerances
+    // The spread of a measured intensity m (percent) is 1 + intensity_spread m points.
+    double intensity_spread = 0.05;
 };
 
 struct ExactScore {

@@ -158,7 +158,8 @@ ExactScore exact_pattern_score(const std::vector<Centroid>& computed, const std:
     if (!(computed_top > 0.0) || !(measured_top > 0.0) || !(options.tolerance_ppm > 0.0))
         return result;
     const double factor = options.match_factor > 1.0 ? options.match_factor : 1.0;  // NaN too
-    auto sigma = [](double percent) { return 1.0 + 0.05 * percent; };
+    const double spread = options.intensity_spread;
+    auto sigma = [spread](double percent) { return 1.0 + spread * percent; };
 
     // Strongest measured peaks choose first; ties keep the list's order.
     std::vector<std::size_t> order(measured.size());

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "masstools/formula_alphabet.h"
+#include "masstools/ion_types.h"
 #include "masstools/peak_list.h"
 
 namespace masstools::detail {
@@ -18,5 +20,11 @@ inline constexpr int MAX_ISOTOPE_POSITION = 10;
 // peak lies at the precursor.
 std::vector<MeasuredPeak> precursor_isotopes(std::span<const MeasuredPeak> ms1, double precursor_mz,
                                              double tolerance, int charge);
+
+// How well the ion of molecule counts (over alphabet) fits the isotope peaks: its centroids,
+// each position's fine structure merged, scored by exact_pattern_score with options; -1 when
+// the ion cannot be formed or its pattern computed.
+double isotope_fit(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
+                   const std::vector<MeasuredPeak>& isotopes, const ExactScoreOptions& options);
 
 }  // namespace masstools::detail

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <functional>
 #include <optional>
+#include <queue>
 #include <span>
 #include <string>
 #include <utility>
@@ -29,35 +31,47 @@ double error_in_tolerances(const IonMatch& match, const Tolerance& precursor)
            std::max(precursor.value, 1e-9);
 }
 
-// Where the input pairs an MS1 scan with the entry, each scored candidate's ion pattern
-// against the precursor's isotope peaks joins its precursor agreement: the exact score
-// (exact_ion_score, matched within 3 precursor tolerances) multiplies the mass score, and
-// its log joins the score. Each isotope position's fine structure is one summed peak, so
-// the computed centroids merge it too (at a width far below the isotope spacing), whatever
-// resolving power measured it.
-void score_isotopes(const Spectrum& spectrum, const Tolerance& precursor, const Alphabet& alphabet,
-                    std::span<const IonMatch> matches, std::vector<detail::CandidateScore>& scores)
+// Where the input pairs an MS1 scan with the entry, each scored candidate's fit to the
+// precursor's isotope peaks (isotope_fit, matched within 3 precursor tolerances) multiplies
+// its mass score, and its log joins the score. A fit only lowers a score, so with top above
+// 0, once a candidate's score falls below the top-th best fitted one neither it nor any
+// after it can be listed, and they are left unfitted (each fit computes a fine structure).
+void score_isotopes(const Spectrum& spectrum, const Tolerance& precursor, const detail::ScoreWeights& weights,
+                    std::size_t top, const Alphabet& alphabet, std::span<const IonMatch> matches,
+                    std::vector<detail::CandidateScore>& scores)
 {
-    // A score of 0 would make a log of -inf, below the unscored candidates.
-    constexpr double LEAST_SCORE = 1e-300;
+    // A fit of 0 would make a log of -inf, below the unscored candidates.
+    constexpr double LEAST_FIT = 1e-300;
     const double mz = spectrum.precursor_mz;
     const double tolerance = precursor.unit == ToleranceUnit::ppm ? precursor.value * 1e-6 * mz : precursor.value * 1e-3;
-    IonRunSettings run;
-    run.scored = true;
-    run.tolerance = precursor;
+    ExactScoreOptions options;
+    options.tolerance_ppm = tolerance / mz * 1e6;
+    if (!(options.tolerance_ppm > 0.0)) return;
+    options.match_factor = PEAK_MATCH_FACTOR;
+    options.intensity_spread = weights.isotope_spread;
+    std::vector<std::size_t> order(matches.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return scores[a].score > scores[b].score; });
+    std::priority_queue<double, std::vector<double>, std::greater<>> best;  // the top fitted scores
+    std::vector<MeasuredPeak> isotopes;
     int charge = 0;
-    for (std::size_t i = 0; i < matches.size(); ++i) {
+    for (const std::size_t i : order) {
+        if (top > 0 && best.size() == top && scores[i].score < best.top()) break;
         const int z = std::max(1, std::abs(matches[i].ion->charge));
         if (z != charge) {
             charge = z;
-            run.peaks = detail::precursor_isotopes(spectrum.ms1_peaks, mz, tolerance, z);
-            run.resolution = fixed_fwhm(0.1 / z);
+            isotopes = detail::precursor_isotopes(spectrum.ms1_peaks, mz, tolerance, z);
         }
-        if (run.peaks.empty()) continue;
-        const double s = exact_ion_score(alphabet, matches[i].counts, *matches[i].ion, run, mz);
-        if (s < 0.0) continue;
-        scores[i].parts.mass *= s;
-        scores[i].score += std::log(std::max(s, LEAST_SCORE));
+        const double fit =
+            isotopes.empty() ? -1.0 : detail::isotope_fit(alphabet, matches[i].counts, *matches[i].ion, isotopes, options);
+        if (fit >= 0.0) {
+            scores[i].parts.mass *= fit;
+            scores[i].score += std::log(std::max(fit, LEAST_FIT));
+        }
+        if (top == 0) continue;
+        best.push(scores[i].score);
+        if (best.size() > top) best.pop();
     }
 }
 
@@ -383,7 +397,8 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
                          " peaks had too many fragment formulas to walk and explain no candidate";
     }
     if (!spectrum.ms1_peaks.empty())
-        score_isotopes(spectrum, settings.precursor, collect.alphabet, std::span(matches).first(scored), scores);
+        score_isotopes(spectrum, settings.precursor, weights, settings.top, collect.alphabet,
+                       std::span(matches).first(scored), scores);
     for (std::size_t i = scored; i < matches.size(); ++i) {
         CandidateScore unscored;
         const IonMatch& match = matches[i];

@@ -29,6 +29,12 @@ struct ScoreWeights {
     // candidates the fragments tie; at 1 or 2 the search by levels of a large precursor
     // stops a level later, about 20 % (at 1) to 35 % (at 2) more time for the same ranking.
     double hypervalent = 0.5;
+    // The spread of an MS1 isotope peak's intensity m (percent of the strongest), in the
+    // candidates' fit to the precursor's isotope peaks: 1 + isotope_spread m points. A survey
+    // scan measures a pattern once, partway across a chromatographic peak, and its ratios
+    // stray 10-20 %: at the 5 % that suits a pattern measured for the purpose, noisy ratios
+    // ranked decoys of a like carbon count above the truth.
+    double isotope_spread = 0.25;
     // Candidates scored against the fragments at most, those of best prior (mass error and
     // elements, as if no fragment showed them): the walk over their sub-formulas grows with
     // them, and past a few thousand the true formula is rarely among the rest.

@@ -453,7 +453,7 @@ TEST(PrecursorIsotopes, PositionsSummed)
 // Where the input pairs an MS1 scan, the precursor's isotope peaks decide what the fragments
 // cannot: C13H8Br2Cl2O2 is second to the BrCl3 decoy C8H4BrCl3N2O7 on its three fragment
 // peaks alone; its [M-H]- ion's centroids at R 60,000 (orbitrap), as a survey scan reports
-// them, put it first and the decoy out of the running.
+// them, put it first and the decoy's precursor agreement well below its own.
 TEST(SpectrumRank, Ms1IsotopesDecideWhatFragmentsTie)
 {
     Record r = named("MSBNK-CASMI_2016-SM864952");
@@ -469,11 +469,24 @@ TEST(SpectrumRank, Ms1IsotopesDecideWhatFragmentsTie)
     const SpectrumRanking ranking = rank_spectrum(r.spectrum, r.settings);
     ASSERT_FALSE(ranking.candidates.empty());
     EXPECT_EQ(ranking.candidates[0].formula, truth);
-    EXPECT_GT(ranking.candidates[0].parts.mass, 0.5);
+    const double truth_fit = ranking.candidates[0].parts.mass;
+    EXPECT_GT(truth_fit, 0.9);
     for (const RankedCandidate& c : ranking.candidates) {
         if (c.formula == decoy) {
-            EXPECT_LT(c.parts.mass, 1e-6);
+            EXPECT_LT(c.parts.mass, 0.6 * truth_fit);
         }
+    }
+    // The fits stop once no later candidate could be listed: the first three are those of
+    // every candidate fitted.
+    r.settings.top = 0;
+    const SpectrumRanking all = rank_spectrum(r.spectrum, r.settings);
+    r.settings.top = 3;
+    const SpectrumRanking three = rank_spectrum(r.spectrum, r.settings);
+    ASSERT_EQ(three.candidates.size(), 3u);
+    ASSERT_GT(all.candidates.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(three.candidates[i].formula, all.candidates[i].formula);
+        EXPECT_EQ(three.candidates[i].score, all.candidates[i].score);
     }
 }
 
