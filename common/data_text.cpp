@@ -1,6 +1,7 @@
 #include "data_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "float_text.h"
@@ -51,6 +52,25 @@ void append_number(std::string& line, float value) { append_real(line, value); }
 void append_number(std::string& line, std::int64_t value) { append_chars(line, value); }
 void append_number(std::string& line, std::uint64_t value) { append_chars(line, value); }
 void append_number(std::string& line, int value) { append_chars(line, value); }
+
+namespace {
+
+template <class Real>
+void append_json_real(std::string& line, Real value)
+{
+    if (std::isfinite(value))
+        append_real(line, value);
+    else
+        line += "null";
+}
+
+}  // namespace
+
+void append_json_number(std::string& line, double value) { append_json_real(line, value); }
+void append_json_number(std::string& line, float value) { append_json_real(line, value); }
+void append_json_number(std::string& line, std::int64_t value) { append_chars(line, value); }
+void append_json_number(std::string& line, std::uint64_t value) { append_chars(line, value); }
+void append_json_number(std::string& line, int value) { append_chars(line, value); }
 
 void append_json_string(std::string& line, std::string_view text)
 {

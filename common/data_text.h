@@ -46,6 +46,13 @@ void append_number(std::string& line, float value);
 void append_number(std::string& line, std::int64_t value);
 void append_number(std::string& line, std::uint64_t value);
 void append_number(std::string& line, int value);
+// The same in JSON, where a NaN or an infinity (a value computed past the largest double
+// from extreme options) is null: JSON has no such number.
+void append_json_number(std::string& line, double value);
+void append_json_number(std::string& line, float value);
+void append_json_number(std::string& line, std::int64_t value);
+void append_json_number(std::string& line, std::uint64_t value);
+void append_json_number(std::string& line, int value);
 
 // A JSON string with its quotes; bytes that are not UTF-8 become U+FFFD.
 void append_json_string(std::string& line, std::string_view text);

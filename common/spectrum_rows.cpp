@@ -1,7 +1,6 @@
 #include "spectrum_rows.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 namespace masstools::cli {
@@ -40,11 +39,11 @@ void append_field(std::string& line, Format format, const RowField& field)
             append_json_string(line, field.text);
         break;
     case RowField::Kind::real:
-        // JSON has no infinity: an unscored candidate's score of -inf is null there.
-        if (!delimiter_of(format) && !std::isfinite(field.real))
-            line += "null";
-        else
+        // An unscored candidate's score of -inf is null in JSON.
+        if (delimiter_of(format))
             append_number(line, field.real);
+        else
+            append_json_number(line, field.real);
         break;
     case RowField::Kind::count:
         append_number(line, static_cast<std::uint64_t>(field.count));

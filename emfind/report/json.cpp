@@ -10,7 +10,7 @@ namespace emfind {
 namespace {
 
 using masstools::cli::append_json_string;
-using masstools::cli::append_number;
+using masstools::cli::append_json_number;
 
 class JsonReport final : public Report {
 public:
@@ -29,9 +29,9 @@ public:
     {
         open(request.measured);
         line_ += ",\"tolerance_mmu\":";
-        append_number(line_, request.tolerance_mmu);
+        append_json_number(line_, request.tolerance_mmu);
         line_ += ",\"charge\":";
-        append_number(line_, request.charge);
+        append_json_number(line_, request.charge);
         fields::append_json_ranges(line_, request.ranges);
         open_candidates();
     }
@@ -43,13 +43,13 @@ public:
         next_candidate();
         fields::append_json_composition(line_, candidate.counts, candidate.rdb);
         line_ += ",\"mass\":";
-        append_number(line_, candidate.mass);
+        append_json_number(line_, candidate.mass);
         line_ += ",\"delta_mmu\":";
-        append_number(line_, fields::deviation_mmu(request, candidate));
+        append_json_number(line_, fields::deviation_mmu(request, candidate));
         line_ += ",\"delta_ppm\":";
         double ppm = 0.0;
         if (fields::deviation_ppm(request, candidate, ppm))
-            append_number(line_, ppm);
+            append_json_number(line_, ppm);
         else
             line_ += "null";
         line_ += '}';
@@ -73,16 +73,16 @@ public:
         line_ += ",\"ion\":";
         append_json_string(line_, m.ion->name);
         line_ += ",\"neutral_mass\":";
-        append_number(line_, m.neutral_mass);
+        append_json_number(line_, m.neutral_mass);
         line_ += ",\"mz\":";
-        append_number(line_, m.mz);
+        append_json_number(line_, m.mz);
         line_ += ",\"delta_mmu\":";
-        append_number(line_, m.error_mmu);
+        append_json_number(line_, m.error_mmu);
         line_ += ",\"delta_ppm\":";
         fields::append_optional(line_, m.error_ppm, "null");
         line_ += ",\"score\":";
         if (settings().scored && m.score >= 0.0)
-            append_number(line_, m.score);
+            append_json_number(line_, m.score);
         else
             line_ += "null";
         line_ += '}';
@@ -109,20 +109,20 @@ public:
             line_ += k == 0 ? "{\"ion\":" : ",{\"ion\":";
             append_json_string(line_, p.ion->name);
             line_ += ",\"neutral_mass\":";
-            append_number(line_, e.neutral_mass);
+            append_json_number(line_, e.neutral_mass);
             line_ += ",\"mz\":";
-            append_number(line_, e.mz);
+            append_json_number(line_, e.mz);
             line_ += ",\"delta_mmu\":";
             // measured - mz in mmu overflows for a measured m/z near the largest double.
             fields::append_optional(line_, e.error_mmu, "null");
             line_ += ",\"delta_ppm\":";
             fields::append_optional(line_, e.error_ppm, "null");
             line_ += ",\"rdb\":";
-            append_number(line_, e.rdb);
+            append_json_number(line_, e.rdb);
             line_ += ",\"window\":[";
-            append_number(line_, e.window.lower);
+            append_json_number(line_, e.window.lower);
             line_ += ',';
-            append_number(line_, e.window.upper);
+            append_json_number(line_, e.window.upper);
             line_ += "],\"inside_ranges\":";
             line_ += e.outside_row < 0 ? "true" : "false";
             line_ += ",\"rule\":";
@@ -132,7 +132,7 @@ public:
                 append_json_string(line_, p.rule);
             line_ += ",\"score\":";
             if (p.score >= 0.0)
-                append_number(line_, p.score);
+                append_json_number(line_, p.score);
             else
                 line_ += "null";
             line_ += ",\"verdict\":\"";
@@ -152,7 +152,7 @@ private:
         line_ = "{\"label\":";
         line_ += label_;
         line_ += ",\"measured\":";
-        append_number(line_, measured);
+        append_json_number(line_, measured);
     }
 
     void open_candidates()

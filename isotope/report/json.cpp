@@ -7,7 +7,7 @@ namespace isotope {
 
 namespace {
 
-using masstools::cli::append_number;
+using masstools::cli::append_json_number;
 
 class JsonReport final : public PatternReport {
 public:
@@ -25,11 +25,11 @@ public:
         for (const masstools::Peak& peak : pattern.peaks) {
             text += first ? "{\"mass\":" : ",{\"mass\":";
             first = false;
-            append_number(text, peak.mass);
+            append_json_number(text, peak.mass);
             text += ",\"percent\":";
-            append_number(text, static_cast<float>(peak.intensity * 100.0));
+            append_json_number(text, static_cast<float>(peak.intensity * 100.0));
             text += ",\"fraction\":";
-            append_number(text, static_cast<float>(peak.intensity / sum));
+            append_json_number(text, static_cast<float>(peak.intensity / sum));
             text += '}';
         }
         text += "]}\n";
@@ -42,19 +42,19 @@ public:
         text += ",\"sticks\":[";
         for (std::size_t i = 0; i < exact.fine.sticks.size(); ++i) {
             text += i == 0 ? "{\"mz\":" : ",{\"mz\":";
-            append_number(text, fine_mz(exact, i));
+            append_json_number(text, fine_mz(exact, i));
             text += ",\"percent\":";
-            append_number(text, fine_percent(exact, i));
+            append_json_number(text, fine_percent(exact, i));
             text += ",\"fraction\":";
-            append_number(text, exact.fine.sticks[i].probability);
+            append_json_number(text, exact.fine.sticks[i].probability);
             text += ",\"nominal\":";
-            append_number(text, exact.fine.sticks[i].nominal);
+            append_json_number(text, exact.fine.sticks[i].nominal);
             text += ",\"isotopes\":";
             masstools::cli::append_json_string(text, masstools::isotope_label(exact.fine, i));
             text += '}';
         }
         text += "],\"not_shown\":";
-        append_number(text, fine_not_shown(exact));
+        append_json_number(text, fine_not_shown(exact));
         write(text);
     }
 
@@ -67,15 +67,15 @@ public:
         for (const masstools::Centroid& c : exact.resolved.centroids) {
             text += first ? "{\"mz\":" : ",{\"mz\":";
             first = false;
-            append_number(text, c.mz);
+            append_json_number(text, c.mz);
             text += ",\"percent\":";
-            append_number(text, c.percent);
+            append_json_number(text, c.percent);
             text += ",\"fraction\":";
-            append_number(text, c.fraction);
+            append_json_number(text, c.fraction);
             text += '}';
         }
         text += "],\"not_shown\":";
-        append_number(text, centroids_not_shown(exact));
+        append_json_number(text, centroids_not_shown(exact));
         write(text);
     }
 
@@ -88,9 +88,9 @@ public:
         for (const masstools::ProfilePoint& p : exact.profile) {
             text += first ? "{\"mz\":" : ",{\"mz\":";
             first = false;
-            append_number(text, p.mz);
+            append_json_number(text, p.mz);
             text += ",\"percent\":";
-            append_number(text, p.percent);
+            append_json_number(text, p.percent);
             text += '}';
         }
         text += ']';
@@ -103,7 +103,7 @@ private:
         std::string text = "{\"formula\":";
         masstools::cli::append_json_string(text, formula);
         text += ",\"charge\":";
-        append_number(text, exact.charge);
+        append_json_number(text, exact.charge);
         text += ",\"ion\":";
         if (exact.ion.empty())
             text += "null";
@@ -116,12 +116,12 @@ private:
     {
         if (model.fixed_fwhm > 0.0) {
             text += ",\"resolution\":{\"fwhm\":";
-            append_number(text, model.fixed_fwhm);
+            append_json_number(text, model.fixed_fwhm);
         } else {
             text += ",\"resolution\":{\"resolving_power\":";
-            append_number(text, model.resolving_power);
+            append_json_number(text, model.resolving_power);
             text += ",\"reference_mz\":";
-            append_number(text, model.reference_mz);
+            append_json_number(text, model.reference_mz);
             text += ",\"analyzer\":";
             masstools::cli::append_json_string(text, masstools::analyser_name(model.analyser));
         }

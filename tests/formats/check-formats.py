@@ -552,6 +552,25 @@ def check_spectra_unscored(bindir, work):
           "spectra unscored: null exactly where TSV says -inf")
 
 
+# Extreme options whose values overflow a double: each was printed as a bare inf, which no JSON
+# parser reads; JSON now says null there.
+JSON_EXTREMES = [
+    ("emfind", ["-m", "1e304", "-t", "1e307", "--format=json", "-C", "0-1", "-H", "0", "-N", "0", "-O", "0"],
+     lambda o: o["candidates"][0]["delta_ppm"] is None),
+    ("emfind", ["-m", "1e300", "--ppm=1e9", "--explain=CH4", "--format=json"],
+     lambda o: o["explanations"][0]["window"] == [None, None]),
+    ("isotope", ["--format=json", "--resolution=1e-6@1e-300", "--analyzer=fticr", "--profile", "C10"],
+     lambda o: o["points"][0]["mz"] is None),
+]
+
+
+def check_json_extremes(bindir):
+    for program, args, holds in JSON_EXTREMES:
+        status, out, err = run(bindir, program, args)
+        objects = [json.loads(line, parse_constant=reject_constant) for line in out.splitlines()]
+        check(status == 0 and objects and holds(objects[0]), "%s %s: %r" % (program, " ".join(args), out[:300]))
+
+
 def parse_counts(formula):
     counts, k = {}, 0
     while k < len(formula):
@@ -583,6 +602,7 @@ def main(argv):
         check_csv(bindir, work)
         check_spectra(bindir, work)
         check_spectra_unscored(bindir, work)
+        check_json_extremes(bindir)
     for f in failures:
         print("FAIL " + f)
     print("%d passed, %d failed" % (0 if failures else 1, len(failures)))
