@@ -56,8 +56,14 @@ inline constexpr double DEFAULT_PEAK_TOLERANCE_PPM = 5.0;
 inline constexpr double PEAK_MATCH_FACTOR = 3.0;
 double peak_tolerance_ppm(const Tolerance& tolerance, double measured_mz);
 
-// The exact score of the ion of molecule M against the settings' peaks; -1 when the ion
-// cannot be formed or its centroids cannot be computed.
+// The exact score of the ion of molecule M (counts over alphabet): its centroids at
+// resolution against peaks, scored with options; -1 when the ion cannot be formed or its
+// centroids cannot be computed.
+double exact_ion_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
+                       const ResolutionModel& resolution, const std::vector<MeasuredPeak>& peaks,
+                       const ExactScoreOptions& options);
+// The same against the settings' peaks at their resolution, within PEAK_MATCH_FACTOR of the
+// settings' tolerance at measured_mz.
 double exact_ion_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
                        const IonRunSettings& settings, double measured_mz);
 

@@ -39,7 +39,8 @@ struct Spectrum {
     std::vector<MeasuredPeak> peaks;       // in file order
     // The peaks near the precursor m/z (MS1_PEAKS_BELOW u below it to MS1_PEAKS_ABOVE above)
     // of the MS1 scan the input pairs with the entry: the last one before it in its file
-    // with the same feature id (none for both, as in mzML). Empty when there is none.
+    // with the same feature id (none for both, as in mzML), in ascending m/z. Empty when
+    // there is none.
     std::vector<MeasuredPeak> ms1_peaks;
 };
 

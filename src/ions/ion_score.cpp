@@ -17,32 +17,30 @@ double peak_tolerance_ppm(const Tolerance& tolerance, double measured_mz)
     return std::isfinite(ppm) && ppm > 0.0 ? ppm : DEFAULT_PEAK_TOLERANCE_PPM;
 }
 
-namespace {
-
-// The exact score of an ion whose atoms are formula (of the built-in table).
-double exact_formula_score(const Formula& formula, const IonType& ion, const IonRunSettings& settings,
-                           double measured_mz)
+double exact_ion_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
+                       const ResolutionModel& resolution, const std::vector<MeasuredPeak>& peaks,
+                       const ExactScoreOptions& options)
 {
+    const std::optional<AlphabetAtoms> atoms = ion_atoms(alphabet, counts, ion);
+    if (!atoms)
+        return -1.0;
     // Only the built-in elements and their labels reach a candidate: one constant table serves all.
     static const ElementTable table;
-    CentroidOptions options;
-    options.charge = ion.charge;
-    const CentroidPattern pattern = centroid_pattern(formula, table, settings.resolution, options);
+    CentroidOptions centroids;
+    centroids.charge = ion.charge;
+    const CentroidPattern pattern = centroid_pattern(atoms_formula(*atoms), table, resolution, centroids);
     if (pattern.error != FineError::none)
         return -1.0;
-    ExactScoreOptions score_options;
-    score_options.tolerance_ppm = peak_tolerance_ppm(settings.tolerance, measured_mz);
-    score_options.match_factor = PEAK_MATCH_FACTOR;
-    return exact_pattern_score(pattern.centroids, settings.peaks, score_options).score;
+    return exact_pattern_score(pattern.centroids, peaks, options).score;
 }
-
-}  // namespace
 
 double exact_ion_score(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
                        const IonRunSettings& settings, double measured_mz)
 {
-    const std::optional<AlphabetAtoms> atoms = ion_atoms(alphabet, counts, ion);
-    return atoms ? exact_formula_score(atoms_formula(*atoms), ion, settings, measured_mz) : -1.0;
+    ExactScoreOptions options;
+    options.tolerance_ppm = peak_tolerance_ppm(settings.tolerance, measured_mz);
+    options.match_factor = PEAK_MATCH_FACTOR;
+    return exact_ion_score(alphabet, counts, ion, settings.resolution, settings.peaks, options);
 }
 
 namespace detail {

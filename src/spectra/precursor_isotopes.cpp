@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "masstools/element_tables.h"
-#include "masstools/ion_arithmetic.h"
-#include "masstools/ion_pattern.h"
+#include "masstools/ion_run.h"
 #include "masstools/resolution.h"
 #include "masstools/spectra.h"
 #include "spectra/fragment_match.h"
@@ -49,17 +47,9 @@ std::vector<MeasuredPeak> precursor_isotopes(std::span<const MeasuredPeak> ms1, 
 double isotope_fit(std::span<const AlphabetEntry> alphabet, std::span<const int> counts, const IonType& ion,
                    const std::vector<MeasuredPeak>& isotopes, const ExactScoreOptions& options)
 {
-    const std::optional<AlphabetAtoms> atoms = ion_atoms(alphabet, counts, ion);
-    if (!atoms) return -1.0;
-    // Only built-in elements and their labels reach a candidate: one constant table serves all.
-    static const ElementTable table;
-    CentroidOptions centroids;
-    centroids.charge = ion.charge;
     // A width far below the isotope spacing and far above the fine structure's spread.
     const double z = std::max(1.0, std::fabs(static_cast<double>(ion.charge)));
-    const CentroidPattern pattern = centroid_pattern(atoms_formula(*atoms), table, fixed_fwhm(0.1 / z), centroids);
-    if (pattern.error != FineError::none) return -1.0;
-    return exact_pattern_score(pattern.centroids, isotopes, options).score;
+    return exact_ion_score(alphabet, counts, ion, fixed_fwhm(0.1 / z), isotopes, options);
 }
 
 }  // namespace masstools::detail

@@ -42,11 +42,11 @@ void score_isotopes(const Spectrum& spectrum, const Tolerance& precursor, const 
 {
     // A fit of 0 would make a log of -inf, below the unscored candidates.
     constexpr double LEAST_FIT = 1e-300;
+    if (!(precursor.value > 0.0)) return;
     const double mz = spectrum.precursor_mz;
-    const double tolerance = precursor.unit == ToleranceUnit::ppm ? precursor.value * 1e-6 * mz : precursor.value * 1e-3;
     ExactScoreOptions options;
-    options.tolerance_ppm = tolerance / mz * 1e6;
-    if (!(options.tolerance_ppm > 0.0)) return;
+    options.tolerance_ppm = peak_tolerance_ppm(precursor, mz);
+    const double tolerance = options.tolerance_ppm * 1e-6 * mz;
     options.match_factor = PEAK_MATCH_FACTOR;
     options.intensity_spread = weights.isotope_spread;
     std::vector<std::size_t> order(matches.size());
