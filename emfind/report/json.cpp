@@ -79,7 +79,7 @@ public:
         line_ += ",\"delta_mmu\":";
         append_json_number(line_, m.error_mmu);
         line_ += ",\"delta_ppm\":";
-        fields::append_optional(line_, m.error_ppm, "null");
+        append_json_number(line_, m.error_ppm);
         line_ += ",\"score\":";
         if (settings().scored && m.score >= 0.0)
             append_json_number(line_, m.score);
@@ -114,9 +114,9 @@ public:
             append_json_number(line_, e.mz);
             line_ += ",\"delta_mmu\":";
             // measured - mz in mmu overflows for a measured m/z near the largest double.
-            fields::append_optional(line_, e.error_mmu, "null");
+            append_json_number(line_, e.error_mmu);
             line_ += ",\"delta_ppm\":";
-            fields::append_optional(line_, e.error_ppm, "null");
+            append_json_number(line_, e.error_ppm);
             line_ += ",\"rdb\":";
             append_json_number(line_, e.rdb);
             line_ += ",\"window\":[";
