@@ -306,6 +306,30 @@ detail::CandidateIons candidate_ions(const Alphabet& searched, std::span<const I
     return ions;
 }
 
+// The scored candidates of one charge sign, with their ions and fragment formulas.
+struct SignGroup {
+    int charge_sign = 1;
+    std::vector<std::size_t> members;  // indexes into the candidates, in their order
+    detail::CandidateIons ions;
+    detail::FragmentFormulas formulas;
+};
+
+// The groups in the order of their first candidate: one, unless --ion mixes polarities.
+std::vector<SignGroup> sign_groups(std::span<const IonMatch> matches)
+{
+    std::vector<SignGroup> groups;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        const int sign = matches[i].ion->charge < 0 ? -1 : 1;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const SignGroup& g) { return g.charge_sign == sign; });
+        if (group == groups.end()) {
+            groups.push_back(SignGroup{sign, {}, {}, {}});
+            group = groups.end() - 1;
+        }
+        group->members.push_back(i);
+    }
+    return groups;
+}
+
 // whole less part, as a formula's Hill text.
 std::string difference_text(const HillWriter& hill, std::span<const int> whole, std::span<const int> part)
 {
@@ -384,13 +408,33 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
                          " or more elements other than C, H, N and O were not searched: none could be among the " +
                          std::to_string(keep) + " of best prior kept";
     }
-    const CandidateIons ions = candidate_ions(
-        collect.alphabet, std::span(matches).first(scored), settings.precursor);
-    const int charge_sign = matches.front().ion->charge < 0 ? -1 : 1;
-    FragmentFormulas formulas;
+    // A fragment's m/z takes its ion's charge sign, so the candidates of a mixed --ion list
+    // are scored apart, each sign's among its own.
+    std::vector<SignGroup> groups = sign_groups(std::span(matches).first(scored));
+    std::vector<CandidateScore> scores(scored);
+    std::vector<std::size_t> group_of(scored), local_of(scored);
     std::size_t unsearched = 0;
-    std::vector<CandidateScore> scores =
-        score_candidates(ions, charge_sign, peaks, common_losses(ions.alphabet), weights, formulas, unsearched);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        SignGroup& group = groups[g];
+        std::vector<IonMatch> members;
+        if (groups.size() > 1)
+            for (const std::size_t i : group.members) members.push_back(matches[i]);
+        group.ions = candidate_ions(collect.alphabet,
+                                    groups.size() > 1 ? std::span<const IonMatch>(members)
+                                                      : std::span<const IonMatch>(matches).first(scored),
+                                    settings.precursor);
+        std::size_t group_unsearched = 0;
+        std::vector<CandidateScore> group_scores =
+            score_candidates(group.ions, group.charge_sign, peaks, common_losses(group.ions.alphabet), weights,
+                             group.formulas, group_unsearched);
+        unsearched = std::max(unsearched, group_unsearched);
+        for (std::size_t l = 0; l < group.members.size(); ++l) {
+            const std::size_t i = group.members[l];
+            scores[i] = std::move(group_scores[l]);
+            group_of[i] = g;
+            local_of[i] = l;
+        }
+    }
     if (unsearched > 0) {
         if (!ranking.limit.empty()) ranking.limit += "; ";
         ranking.limit += std::to_string(unsearched) + " of " + std::to_string(peaks.size()) +
@@ -417,7 +461,7 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return scores[a].score > scores[b].score; });
     const std::size_t kept = settings.top == 0 ? order.size() : std::min(settings.top, order.size());
-    const HillWriter candidate_hill(collect.alphabet), ion_hill(ions.alphabet);
+    const HillWriter candidate_hill(collect.alphabet);
     for (std::size_t r = 0; r < kept; ++r) {
         const std::size_t i = order[r];
         const IonMatch& match = matches[i];
@@ -432,7 +476,10 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         candidate.parts = scores[i].parts;
         candidate.explained_peaks = scores[i].explained.size();
         candidate.peaks = peaks.size();
-        if (settings.annotate) {
+        if (settings.annotate && i < scored) {
+            const SignGroup& group = groups[group_of[i]];
+            const FragmentFormulas& formulas = group.formulas;
+            const HillWriter ion_hill(group.ions.alphabet);
             for (const ExplainedPeak& explained : scores[i].explained) {
                 const FragmentPeak& peak = peaks[explained.peak];
                 const std::span<const int> fragment = formulas.formula(explained.formula);
@@ -442,7 +489,7 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
                 note.mz = peak.mz;
                 note.intensity = spectrum.peaks[peak.index].intensity;
                 note.fragment = ion_hill.text(fragment);
-                note.loss = difference_text(ion_hill, ions.of(i), fragment);
+                note.loss = difference_text(ion_hill, group.ions.of(local_of[i]), fragment);
                 note.error_mmu = (peak.mz - calculated) * 1e3;
                 note.error_ppm = (peak.mz - calculated) / calculated * 1e6;
                 candidate.annotations.push_back(std::move(note));

@@ -210,6 +210,45 @@ TEST(SpectrumRank, TopCutAndFound)
     }
 }
 
+// With --ion listing both polarities, each candidate's fragments are ions of its own charge
+// sign: every candidate scores and annotates as in the run of its own ion alone.
+TEST(SpectrumRank, MixedPolaritiesScoreEachCandidateWithItsOwnSign)
+{
+    Record r = named("MSBNK-CASMI_2016-SM832751");
+    r.spectrum.ion_type.clear();
+    r.settings.top = 0;
+    r.settings.annotate = true;
+    const IonType negative = parse_ion_type("[M-H]-").ion, positive = parse_ion_type("[M+H]+").ion;
+    // Wide enough that both polarities list candidates, all of them scored.
+    r.settings.elements = parse_element_list("C H N O S").elements;
+    r.settings.precursor = {20.0, ToleranceUnit::mmu};
+    r.settings.ions = {negative, positive};
+    const SpectrumRanking mixed = rank_spectrum(r.spectrum, r.settings);
+    ASSERT_EQ(mixed.error, RankError::none);
+    std::size_t signs[2] = {0, 0};
+    for (const IonType& ion : {negative, positive}) {
+        r.settings.ions = {ion};
+        const SpectrumRanking alone = rank_spectrum(r.spectrum, r.settings);
+        for (const RankedCandidate& c : mixed.candidates) {
+            if (c.ion != ion.name) continue;
+            SCOPED_TRACE(c.ion + " " + c.formula);
+            ++signs[ion.charge < 0 ? 0 : 1];
+            const auto same = std::find_if(alone.candidates.begin(), alone.candidates.end(),
+                                           [&](const RankedCandidate& a) { return a.formula == c.formula; });
+            ASSERT_NE(same, alone.candidates.end());
+            EXPECT_EQ(c.score, same->score);
+            ASSERT_EQ(c.annotations.size(), same->annotations.size());
+            for (std::size_t k = 0; k < c.annotations.size(); ++k) {
+                EXPECT_EQ(c.annotations[k].fragment, same->annotations[k].fragment);
+                EXPECT_EQ(c.annotations[k].error_mmu, same->annotations[k].error_mmu);
+            }
+        }
+    }
+    EXPECT_GT(signs[0], 0u);
+    EXPECT_GT(signs[1], 0u);
+    EXPECT_EQ(mixed.candidates[0].formula, r.formula);
+}
+
 // Raw points of one profile peak become one peak at the intensity-weighted mean m/z of its
 // points from half its height up (the highest point is 3 mu off the fragment's mass, beyond
 // 10 ppm; a low tail of noise beside the peak would pull the mean of all its points 2.8 mu
