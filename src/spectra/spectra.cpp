@@ -31,7 +31,9 @@ constexpr std::string_view FOLDER_EXTENSIONS[] = {".mgf", ".msp", ".txt", ".mzml
 // Hands each entry with a precursor on with the peaks near it of the last MS1 scan of the
 // same feature (an mzML run's scans and MGF entries without FEATURE_ID all share the empty
 // one): an mzML run's survey scan, or the MS1 entry MZmine and SIRIUS write before a
-// feature's MS/MS entries. Only the last MS1 scan is held, so memory stays one scan.
+// feature's MS/MS entries. Only the last MS1 scan is held, so memory stays one scan. A scan
+// of the other polarity (a run that switches) is not the survey of the entry, nor is any
+// scan that of an MS3 entry, whose precursor is a fragment.
 class Ms1Pairing final : public SpectrumSink {
 public:
     explicit Ms1Pairing(SpectrumSink& next) : next_(next) {}
@@ -42,8 +44,10 @@ public:
             std::sort(ms1_.begin(), ms1_.end(),
                       [](const MeasuredPeak& a, const MeasuredPeak& b) { return a.mz < b.mz; });
             feature_ = s.feature_id;
+            polarity_ = s.polarity;
             held_ = true;
-        } else if (held_ && s.precursor_mz > 0.0 && s.feature_id == feature_) {
+        } else if (held_ && s.precursor_mz > 0.0 && s.feature_id == feature_ && s.ms_level <= 2 &&
+                   (s.polarity == polarity_ || s.polarity == Polarity::unknown || polarity_ == Polarity::unknown)) {
             auto from = std::lower_bound(ms1_.begin(), ms1_.end(), s.precursor_mz - MS1_PEAKS_BELOW,
                                          [](const MeasuredPeak& p, double mz) { return p.mz < mz; });
             auto to = std::upper_bound(from, ms1_.end(), s.precursor_mz + MS1_PEAKS_ABOVE,
@@ -67,6 +71,7 @@ private:
     SpectrumSink& next_;
     std::vector<MeasuredPeak> ms1_;  // ascending m/z
     std::string feature_;
+    Polarity polarity_ = Polarity::unknown;
     bool held_ = false;
 };
 

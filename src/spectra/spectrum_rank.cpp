@@ -320,7 +320,8 @@ std::vector<SignGroup> sign_groups(std::span<const IonMatch> matches)
     std::vector<SignGroup> groups;
     for (std::size_t i = 0; i < matches.size(); ++i) {
         const int sign = matches[i].ion->charge < 0 ? -1 : 1;
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const SignGroup& g) { return g.charge_sign == sign; });
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const SignGroup& g) { return g.charge_sign == sign; });
         if (group == groups.end()) {
             groups.push_back(SignGroup{sign, {}, {}, {}});
             group = groups.end() - 1;

@@ -93,6 +93,54 @@ TEST_P(MzmlDocuments, ReadOrReport)
 const std::string MZ_ONLY = document(array(MZ, F32, NONE, MZ_100_200));
 const std::string MS1 = " L3 title=s ms1 mz=0 z=0 ion= pol=? peaks=";
 
+std::string cv(const char* accession, const char* value = "", const char* unit = "")
+{
+    return std::string("<cvParam accession=\"") + accession + "\" value=\"" + value + "\"" + unit + "/>";
+}
+
+const std::string PEAKS = array(MZ, F32, NONE, MZ_100_200) + array(INTENSITY, F32, NONE, INT_5_6);
+const std::string LEVEL_1 = cv("MS:1000511", "1"), LEVEL_2 = cv("MS:1000511", "2"), LEVEL_3 = cv("MS:1000511", "3");
+const std::string POSITIVE = cv("MS:1000130"), NEGATIVE = cv("MS:1000129");
+
+// A run of spectra, each on a line of its own from line 3 on, with param groups.
+std::string run(const std::string& spectra, const std::string& groups = "")
+{
+    return "<?xml version=\"1.0\"?>\n<mzML>" +
+           (groups.empty() ? "" : "<referenceableParamGroupList>" + groups + "</referenceableParamGroupList>") +
+           "<run><spectrumList>\n" + spectra + "</spectrumList></run></mzML>\n";
+}
+
+std::string spectrum(const char* id, const std::string& params, const std::string& arrays = PEAKS)
+{
+    return std::string("<spectrum id=\"") + id + "\" defaultArrayLength=\"2\">" + params + "<binaryDataArrayList>" +
+           arrays + "</binaryDataArrayList></spectrum>\n";
+}
+
+std::string precursor(const char* mz, const char* charge = "1")
+{
+    return "<precursorList><precursor><selectedIonList><selectedIon>" + cv("MS:1000744", mz) +
+           cv("MS:1000041", charge) + "</selectedIon></selectedIonList></precursor></precursorList>";
+}
+
+std::string scan_time(const char* value, const char* unit)
+{
+    return "<scanList><scan>" + cv("MS:1000016", value, unit) + "</scan></scanList>";
+}
+
+std::string group(const char* id, const std::string& params)
+{
+    return std::string("<referenceableParamGroup id=\"") + id + "\">" + params + "</referenceableParamGroup>";
+}
+
+std::string group_ref(const char* id)
+{
+    return std::string("<referenceableParamGroupRef ref=\"") + id + "\"/>";
+}
+
+const std::string TWO_SPECTRA =
+    run(spectrum("a", LEVEL_2 + precursor("150")) + spectrum("b", LEVEL_2 + precursor("150")));
+const std::string PEAKS_TEXT = "100:5,200:6";  // PEAKS as the digest writes them
+
 const Case CASES[] = {
     {"indexed_64_bit_and_zlib", document(array(MZ, F64, NONE, MZ_64) + array(INTENSITY, F32, ZLIB, INT_5_6_ZLIB)),
      "#1" + MS1 + "100.25:5,200.5:6\n"},
@@ -113,7 +161,50 @@ const Case CASES[] = {
      "!1 L3 spectrum without its m/z or intensity array\n"},
     {"nan_intensity", document(array(MZ, F32, NONE, MZ_100_200) + array(INTENSITY, F32, NONE, INT_5_NAN)),
      "!1 L3 peak is not finite\n"},
-    {"truncated", MZ_ONLY.substr(0, MZ_ONLY.size() - 40), "!0 L5 not well-formed XML: Start-end tags mismatch\n"},
+    // Cut after the spectrum's end tag: the spectrum is whole and reported for its own fault.
+    {"truncated", MZ_ONLY.substr(0, MZ_ONLY.size() - 40),
+     "!1 L3 spectrum without its m/z or intensity array\n!0 L5 not well-formed XML: Start-end tags mismatch\n"},
+    {"truncated_in_second_spectrum", TWO_SPECTRA.substr(0, TWO_SPECTRA.find("spectrum id=\"b\"") + 60),
+     "#1 L3 title=a ms2 mz=150 z=1 ion= pol=? peaks=" + PEAKS_TEXT +
+         "\n!0 L4 not well-formed XML: Error parsing element attribute\n"},
+    {"documents_joined", TWO_SPECTRA + TWO_SPECTRA,
+     "#1 L3 title=a ms2 mz=150 z=1 ion= pol=? peaks=" + PEAKS_TEXT +
+         "\n#2 L4 title=b ms2 mz=150 z=1 ion= pol=? peaks=" + PEAKS_TEXT + "\n#3 L8 title=a ms2 mz=150 z=1 ion= pol=? peaks=" + PEAKS_TEXT +
+         "\n#4 L9 title=b ms2 mz=150 z=1 ion= pol=? peaks=" + PEAKS_TEXT + "\n"},
+    {"param_groups", run(spectrum("a", group_ref("ms2neg") + precursor("150"),
+                                  "<binaryDataArray>" + group_ref("f32") + cv(MZ) + "<binary>" + MZ_100_200 +
+                                      "</binary></binaryDataArray><binaryDataArray>" + group_ref("f32") + cv(INTENSITY) +
+                                      "<binary>" + INT_5_6 + "</binary></binaryDataArray>"),
+                         group("ms2neg", LEVEL_2 + NEGATIVE) + group("f32", cv(F32) + cv(NONE))),
+     "#1 L3 title=a ms2 mz=150 z=-1 ion= pol=- peaks=" + PEAKS_TEXT + "\n"},
+    {"signed_negative_charge", run(spectrum("a", LEVEL_2 + NEGATIVE + precursor("150", "-1"))),
+     "#1 L3 title=a ms2 mz=150 z=-1 ion= pol=- peaks=" + PEAKS_TEXT + "\n"},
+    {"two_intensity_arrays", run(spectrum("a", LEVEL_1, PEAKS + array(INTENSITY, F32, NONE, INT_5_6))),
+     "!1 L3 two intensity arrays\n"},
+    {"two_widths", run(spectrum("a", LEVEL_1, array(MZ, F32, NONE, MZ_100_200) +
+                                             "<binaryDataArray>" + cv(INTENSITY) + cv(F32) + cv(F64) + cv(NONE) +
+                                             "<binary>" + INT_5_6 + "</binary></binaryDataArray>")),
+     "!1 L3 array with two float widths\n"},
+    {"predicting_compression", run(spectrum("a", LEVEL_1, array(MZ, F32, ZLIB, INT_5_6_ZLIB) +
+                                                          array(INTENSITY, F32, "MS:1003090", INT_5_6_ZLIB))),
+     "!1 L3 unsupported array encoding MS:1003090\n"},
+    {"retention_time_units",
+     run(spectrum("a", LEVEL_1 + scan_time("1.5", " unitName=\"minute\"")) +
+         spectrum("b", LEVEL_1 + scan_time("1500", " unitAccession=\"UO:0000028\" unitName=\"millisecond\"")) +
+         spectrum("c", LEVEL_1 + scan_time("2", "")) +
+         spectrum("d", LEVEL_1 + scan_time("2", " unitAccession=\"UO:0000032\" unitName=\"hour\""))),
+     "#1 L3 title=a ms1 mz=0 z=0 ion= pol=? rt=90 peaks=" + PEAKS_TEXT +
+         "\n#2 L4 title=b ms1 mz=0 z=0 ion= pol=? rt=1.5 peaks=" + PEAKS_TEXT + "\n#3 L5 title=c ms1 mz=0 z=0 ion= pol=? rt=2 peaks=" + PEAKS_TEXT +
+         "\n!4 L6 retention time in an unknown unit\n"},
+    // A survey scan pairs with the MS2 scan after it, not with one of the other polarity nor
+    // with an MS3 scan.
+    {"survey_pairing",
+     run(spectrum("s", LEVEL_1 + POSITIVE) + spectrum("a", LEVEL_2 + POSITIVE + precursor("100.2")) +
+         spectrum("b", LEVEL_2 + NEGATIVE + precursor("100.2")) +
+         spectrum("c", LEVEL_3 + POSITIVE + precursor("100.2"))),
+     "#1 L3 title=s ms1 mz=0 z=0 ion= pol=+ peaks=" + PEAKS_TEXT +
+         "\n#2 L4 title=a ms2 mz=100.2 z=1 ion= pol=+ peaks=" + PEAKS_TEXT + " ms1=100:5\n#3 L5 title=b ms2 mz=100.2 z=-1 ion= pol=- peaks=" + PEAKS_TEXT +
+         "\n#4 L6 title=c ms3 mz=100.2 z=1 ion= pol=+ peaks=" + PEAKS_TEXT + "\n"},
     {"other_xml", "<?xml version=\"1.0\"?>\n<html/>\n", "!0 L0 no mzML element\n"},
     {"binary_junk", std::string("<mzML>\x01\x02\0\xff", 10), "!0 L1 not well-formed XML: Start-end tags mismatch\n"},
 };
