@@ -34,6 +34,10 @@ private:
     int_type underflow() override
     {
         const std::size_t n = std::fread(block_, 1, sizeof block_, file_);
+        // Thrown, the stream takes it as a failed read (its bad bit), which the reader reports
+        // rather than taking the input as ended.
+        if (n == 0 && std::ferror(file_))
+            throw std::ios_base::failure("standard input cannot be read");
         if (n == 0)
             return traits_type::eof();
         setg(block_, block_, block_ + n);

@@ -1,5 +1,6 @@
 #include "spectra/line_reader.h"
 
+#include <cerrno>
 #include <istream>
 
 #include "masstools/spectra.h"
@@ -21,7 +22,10 @@ LineReader::LineReader(std::istream& in) : in_(in), buffer_(CHUNK) {}
 
 bool LineReader::fill()
 {
+    errno = 0;
     in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    if (in_.bad() && read_error_ == 0)
+        read_error_ = errno != 0 ? errno : EIO;
     at_ = 0;
     end_ = static_cast<std::size_t>(in_.gcount());
     return end_ > 0;

@@ -30,6 +30,8 @@ public:
     std::string_view head();
     // Everything not yet handed out as a line; for a reader that needs the whole text.
     std::string rest();
+    // The errno of a read that failed (the stream then ends there), or 0.
+    int read_error() const { return read_error_; }
 
 private:
     bool fill();
@@ -43,6 +45,7 @@ private:
     bool too_long_ = false;
     bool binary_ = false;
     bool put_back_ = false;
+    int read_error_ = 0;
 };
 
 }  // namespace masstools::detail

@@ -75,6 +75,35 @@ private:
     bool held_ = false;
 };
 
+// A read that fails ends the stream as if at its end: the entry open then is cut short, so
+// it must not be answered as it stands, and what its reader finds wrong with it is the cut.
+class ReadFailure final : public SpectrumSink {
+public:
+    ReadFailure(SpectrumSink& next, const detail::LineReader& lines) : next_(next), lines_(lines) {}
+    void spectrum(const Spectrum& s) override
+    {
+        if (lines_.read_error() == 0)
+            return next_.spectrum(s);
+        next_.problem(SpectrumProblem{s.source, s.line, s.index, CUT});
+    }
+    void problem(const SpectrumProblem& p) override
+    {
+        if (lines_.read_error() == 0 || p.spectrum == 0)
+            return next_.problem(p);
+        next_.problem(SpectrumProblem{p.source, p.line, p.spectrum, CUT});
+    }
+
+private:
+    static constexpr const char* CUT = "the file could not be read to the entry's end";
+    SpectrumSink& next_;
+    const detail::LineReader& lines_;
+};
+
+std::string read_error_text(const detail::LineReader& lines)
+{
+    return "cannot be read: " + std::generic_category().message(lines.read_error());
+}
+
 }  // namespace
 
 std::optional<SpectrumFormat> parse_spectrum_format(std::string_view name)
@@ -113,8 +142,9 @@ std::optional<SpectrumFormat> detect_spectrum_format(std::string_view first_line
 
 void read_spectra(std::istream& in, std::string_view source, SpectrumSink& next, std::optional<SpectrumFormat> format)
 {
-    Ms1Pairing sink(next);
+    Ms1Pairing paired(next);
     detail::LineReader lines(in);
+    ReadFailure sink(paired, lines);
     if (!format) {
         // The first line that is neither blank nor an MGF comment, within the first chunk.
         std::string_view head = lines.head();
@@ -130,20 +160,27 @@ void read_spectra(std::istream& in, std::string_view source, SpectrumSink& next,
             head.remove_prefix(end + 1);
         }
         if (!format) {
-            sink.problem(SpectrumProblem{std::string(source), 0, 0, "not a spectra file"});
+            sink.problem(SpectrumProblem{std::string(source), 0, 0,
+                                         lines.read_error() != 0 ? read_error_text(lines) : "not a spectra file"});
             return;
         }
     }
     switch (*format) {
     case SpectrumFormat::mgf:
-        return detail::read_mgf_lines(lines, source, sink);
+        detail::read_mgf_lines(lines, source, sink);
+        break;
     case SpectrumFormat::msp:
-        return detail::read_msp_lines(lines, source, sink);
+        detail::read_msp_lines(lines, source, sink);
+        break;
     case SpectrumFormat::massbank:
-        return detail::read_massbank_lines(lines, source, sink);
+        detail::read_massbank_lines(lines, source, sink);
+        break;
     case SpectrumFormat::mzml:
-        return detail::read_mzml_text(lines.rest(), source, sink);
+        detail::read_mzml_text(lines.rest(), source, sink);
+        break;
     }
+    if (lines.read_error() != 0)
+        sink.problem(SpectrumProblem{std::string(source), lines.number(), 0, read_error_text(lines)});
 }
 
 void read_spectrum_files(std::span<const std::filesystem::path> paths, SpectrumSink& sink,

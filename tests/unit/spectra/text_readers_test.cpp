@@ -1,7 +1,10 @@
 // The text formats (MGF, MSP, MassBank records) and the choice of format by content: each
 // flavour's fields, peak lines, and each kind of bad entry reported at its line and skipped.
+#include <algorithm>
+#include <ios>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -165,6 +168,48 @@ TEST(SpectrumFormat, NamesAndFirstLines)
     };
     for (const auto& l : lines)
         EXPECT_EQ(masstools::detect_spectrum_format(l.line), l.format) << l.line;
+}
+
+// A stream that hands out its text, then fails to read, as a disk or network error would.
+class FailingBuffer final : public std::streambuf {
+public:
+    explicit FailingBuffer(std::string text) : text_(std::move(text))
+    {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+private:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+    std::string text_;
+};
+
+// A failed read ends the file, but not silently: the entries read whole before it are
+// answered, the one it cut is not (its peaks would be short), and the file is named.
+TEST(SpectraReading, ReadErrorNamedNotTakenForTheEnd)
+{
+    // Entries of three peaks; more than one chunk of the reader, so that the failure comes
+    // after whole entries and inside one.
+    std::string text;
+    std::size_t entries = 0;
+    while (text.size() < 70000) {
+        text += "BEGIN IONS\nPEPMASS=195.0877\n100 5\n101 6\n102 7\nEND IONS\n";
+        ++entries;
+    }
+    const std::string cut = text.substr(0, 68000);
+    FailingBuffer buffer(cut);
+    std::istream in(&buffer);
+    spectra_test::DigestSink sink;
+    masstools::read_spectra(in, "in", sink, std::nullopt);
+    const std::string& digest = sink.text;
+    // 64 KiB were read in one piece: the entries wholly in it, and the one cut at its end.
+    const std::size_t whole = 65536 / (text.size() / entries);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(digest.begin(), digest.end(), '#')), whole);
+    const std::size_t problems = digest.find('!');
+    ASSERT_NE(problems, std::string::npos);
+    const std::string last_line = " L" + std::to_string(std::count(cut.begin(), cut.begin() + 65536, '\n') + 1);
+    EXPECT_EQ(digest.substr(problems), "!" + std::to_string(whole + 1) + last_line +
+                                           " the file could not be read to the entry's end\n!0" + last_line +
+                                           " cannot be read: Input/output error\n");
 }
 
 }  // namespace
