@@ -535,6 +535,14 @@ bool finish_spectra_settings(Reading& r)
             std::fprintf(r.io.err, "Option --%.*s: does not go with --spectra.\n", static_cast<int>(name.size()), name.data());
             return false;
         }
+    // The alphabet of a spectra run is --elements' (ranges written there, as C0-30): a range
+    // option would be left unread.
+    for (const OptionEntry& option : OPTIONS)
+        if (option.group == RANGES && given(s, option.long_name)) {
+            std::fprintf(r.io.err, "Option --%.*s: does not go with --spectra; give the range in --elements.\n",
+                         static_cast<int>(option.long_name.size()), option.long_name.data());
+            return false;
+        }
     masstools::RankSettings& rank = s.rank;
     const masstools::IonRunSettings& ions = s.ions;
     rank.elements = ions.elements.empty() ? masstools::cli::spectrum_elements() : ions.elements;
@@ -545,6 +553,11 @@ bool finish_spectra_settings(Reading& r)
     rank.valences = ions.valences;
     if (given(s, "ppm") || given(s, "tolerance"))
         rank.precursor = ions.tolerance;
+    // A negative -t finds nothing; the classic search takes it, a spectra run names it.
+    if (!(rank.precursor.value >= 0.0)) {
+        std::fprintf(r.io.err, "Option --tolerance: '%g' is not a non-negative number.\n", rank.precursor.value);
+        return false;
+    }
     if (given(s, "ion") || given(s, "ion-table"))
         rank.ions = ions.ions;
     rank.force = s.force;
