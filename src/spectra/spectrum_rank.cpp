@@ -265,7 +265,18 @@ std::vector<IonType> spectrum_ions(const Spectrum& spectrum, const RankSettings&
         }
     }
     if (!settings.ions.empty()) return settings.ions;
-    return {parse_ion_type(negative_mode(spectrum) ? "[M-H]-" : "[M+H]+").ion};
+    // An entry's charge of 2 or more is its precursor's: searched as [M+H]+, its neutral mass
+    // would be half what it is.
+    const int z = std::abs(spectrum.charge);
+    const std::string count = z > 1 ? std::to_string(z) : "";
+    const std::string name =
+        negative_mode(spectrum) ? "[M-" + count + "H]" + count + "-" : "[M+" + count + "H]" + count + "+";
+    const IonTypeResult ion = parse_ion_type(name);
+    if (ion.error.error != IonError::none) {
+        message = "charge " + std::to_string(spectrum.charge) + " has no ion type; give --ion";
+        return {};
+    }
+    return {ion.ion};
 }
 
 // The candidates' ions over one alphabet: the searched elements, then any element an ion
@@ -351,13 +362,6 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
         ranking.message = "no precursor m/z";
         return ranking;
     }
-    const std::vector<FragmentPeak> peaks =
-        fragment_peaks(spectrum.peaks, spectrum.precursor_mz, settings.fragment_ppm, settings.fragment_floor_mmu);
-    if (peaks.empty()) {
-        ranking.error = RankError::no_peaks;
-        ranking.message = "no fragment peak up to the precursor m/z";
-        return ranking;
-    }
     IonRunSettings run;
     run.elements = settings.elements;
     run.rules = settings.rules;
@@ -367,6 +371,16 @@ SpectrumRanking rank_spectrum(const Spectrum& spectrum, const RankSettings& sett
     run.ions = spectrum_ions(spectrum, settings, ranking.message);
     if (run.ions.empty()) {
         ranking.error = RankError::unknown_ion;
+        return ranking;
+    }
+    // Fragments are singly charged: those of a precursor of charge z reach up to z times its m/z.
+    int most_charged = 1;
+    for (const IonType& ion : run.ions) most_charged = std::max(most_charged, std::abs(ion.charge));
+    const std::vector<FragmentPeak> peaks = fragment_peaks(spectrum.peaks, spectrum.precursor_mz * most_charged,
+                                                           settings.fragment_ppm, settings.fragment_floor_mmu);
+    if (peaks.empty()) {
+        ranking.error = RankError::no_peaks;
+        ranking.message = "no fragment peak up to the precursor m/z";
         return ranking;
     }
     run.force = settings.force;
