@@ -37,6 +37,16 @@ void pad_right(std::string& line, std::string_view text, std::size_t width)
     line.append(width > text.size() ? width - text.size() : 0, ' ');
 }
 
+// text with its control characters but tab as '?': an mzML id may hold any (&#10;, &#27;),
+// which would break the block or reach the terminal as an escape.
+void append_printable(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += (byte < 0x20 && c != '\t') || byte == 0x7f ? '?' : c;
+    }
+}
+
 // Spectrum 3: caffeine
 //   a.mgf line 14, precursor m/z 195.0877 [M+H]+
 //   rank  formula    ion     score   explained  intensity  error
@@ -47,7 +57,7 @@ void append_text(std::string& out, std::size_t number, const masstools::Spectrum
     out += "Spectrum " + std::to_string(number);
     if (!spectrum.title.empty()) {
         out += ": ";
-        out += spectrum.title;
+        append_printable(out, spectrum.title);
     }
     out += "\n  " + spectrum.source + " line " + std::to_string(spectrum.line) + ", precursor m/z " +
            fixed(spectrum.precursor_mz, 4);
