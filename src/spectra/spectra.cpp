@@ -213,6 +213,9 @@ void read_spectrum_files(std::span<const std::filesystem::path> paths, SpectrumS
             sink.problem(SpectrumProblem{path.string(), 0, 0, "cannot be listed"});
             continue;
         }
+        // A folder given is meant to hold spectra: one without is named, not passed over.
+        if (files.empty())
+            sink.problem(SpectrumProblem{path.string(), 0, 0, "holds no .mgf, .msp, .txt or .mzml file"});
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files)
             read_file(file);

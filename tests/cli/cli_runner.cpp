@@ -5,7 +5,8 @@
 //
 //   === glucose with the defaults
 //   args: -m 180.0634
-//   --- file masses.txt        (optional, any number: written into the case's work folder)
+//   --- file masses.txt        (optional, any number: written into the case's work folder;
+//                              notes/a.txt makes the folder notes)
 //   --- stdin                  (optional; a missing one is an empty input)
 //   --- stdout
 //   --- stderr                 (optional; a missing one means nothing on standard error)
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -167,8 +169,10 @@ bool read_cases(const char* path, std::vector<Case>& cases)
     return true;
 }
 
+// A case's file, in folders of its own when its name has them ("notes/readme.md").
 void write_file(const std::string& path, const std::string& text)
 {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
