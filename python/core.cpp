@@ -10,6 +10,7 @@
 #include <span>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -432,6 +433,17 @@ public:
     std::vector<masstools::SpectrumProblem> problems;
 };
 
+// Text from a file (or a title, ion type or problem quoting one) as a Python str: a byte that
+// is not UTF-8 becomes U+FFFD, as emfind's JSON writes it, so that one Latin-1 title does not
+// lose the whole file to a UnicodeDecodeError.
+py::str file_text(std::string_view text)
+{
+    PyObject* decoded = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    if (!decoded)
+        throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
 const char* polarity_name(masstools::Polarity polarity)
 {
     return polarity == masstools::Polarity::positive ? "positive"
@@ -467,12 +479,13 @@ py::tuple read_spectra(const std::vector<std::string>& paths, const std::optiona
         for (const masstools::MeasuredPeak& p : s.ms1_peaks)
             ms1_peaks.append(py::make_tuple(p.mz, p.intensity));
         py::object time = s.retention_time ? py::object(py::float_(*s.retention_time)) : py::object(py::none());
-        spectra.append(py::make_tuple(s.index, s.source, s.line, s.title, s.feature_id, s.scans, s.precursor_mz,
-                                      s.precursor_intensity, s.charge, s.ion_type, polarity_name(s.polarity),
+        spectra.append(py::make_tuple(s.index, file_text(s.source), s.line, file_text(s.title),
+                                      file_text(s.feature_id), file_text(s.scans), s.precursor_mz,
+                                      s.precursor_intensity, s.charge, file_text(s.ion_type), polarity_name(s.polarity),
                                       s.ms_level, time, peaks, ms1_peaks));
     }
     for (const masstools::SpectrumProblem& p : collected.problems)
-        problems.append(py::make_tuple(p.source, p.line, p.spectrum, p.message));
+        problems.append(py::make_tuple(file_text(p.source), p.line, p.spectrum, file_text(p.message)));
     return py::make_tuple(spectra, problems);
 }
 
@@ -582,7 +595,7 @@ py::list rank(std::size_t number, const std::string& title, double precursor_mz,
                                       for (const masstools::cli::RowField& f : fields) {
                                           using Kind = masstools::cli::RowField::Kind;
                                           if (f.kind == Kind::text)
-                                              row.append(py::str(std::string(f.text)));
+                                              row.append(file_text(f.text));
                                           else if (f.kind == Kind::real)
                                               row.append(py::float_(f.real));
                                           else if (f.kind == Kind::count)

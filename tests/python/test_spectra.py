@@ -134,6 +134,17 @@ def test_read_spectra_reads_a_folder_and_skips_bad_entries(mgf):
     assert all(s.precursor_mz > 0 and s.peaks for s in records)
 
 
+
+def test_a_byte_that_is_not_utf8_becomes_a_replacement_character(tmp_path):
+    """A Latin-1 title costs neither its entry nor the rest of the file: the byte reads as
+    U+FFFD, as emfind's JSON writes it."""
+    path = tmp_path / "latin1.mgf"
+    path.write_bytes("BEGIN IONS\nTITLE=caf\u00e9ine\nPEPMASS=195.0877\nCHARGE=1+\n138.0662 999\nEND IONS\n"
+                     "BEGIN IONS\nTITLE=ok\nPEPMASS=195.0877\nCHARGE=1+\n138.0662 999\nEND IONS\n".encode("latin-1"))
+    assert [s.title for s in masstools.read_spectra(path)] == ["caf\ufffdine", "ok"]
+    assert [r["title"] for r in masstools.annotate_spectra(path, top=1)] == ["caf\ufffdine", "ok"]
+
+
 MS1_MGF = """BEGIN IONS
 FEATURE_ID=7
 MSLEVEL=1
