@@ -2,11 +2,13 @@
 // package's __init__.py checks and shapes the arguments; this file only calls the library and
 // turns its refusals into the programs' messages.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <optional>
 #include <string>
@@ -545,6 +547,29 @@ struct Ranked {
 
 using PeakPairs = std::vector<std::pair<double, double>>;
 
+// A polarity in the spellings the file readers take (any case, blanks around); "" is
+// unknown, as in an entry without one. Anything else is refused: read as unknown it would
+// rank as [M+H]+ without a word.
+masstools::Polarity read_polarity(const std::string& text)
+{
+    std::string_view word = text;
+    word.remove_prefix(std::min(word.size(), word.find_first_not_of(" \t")));
+    word.remove_suffix(word.size() - (word.find_last_not_of(" \t") + 1));
+    const auto is_one_of = [&](std::initializer_list<std::string_view> names) {
+        return std::any_of(names.begin(), names.end(), [&](std::string_view name) {
+            return std::equal(word.begin(), word.end(), name.begin(), name.end(),
+                              [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+        });
+    };
+    if (is_one_of({"positive", "pos", "p", "+"}))
+        return masstools::Polarity::positive;
+    if (is_one_of({"negative", "neg", "n", "-"}))
+        return masstools::Polarity::negative;
+    if (!word.empty())
+        throw py::value_error("polarity: '" + text + "' is not positive (pos, p, +), negative (neg, n, -) or empty");
+    return masstools::Polarity::unknown;
+}
+
 Ranked ranked(const std::string& title, double precursor_mz, const PeakPairs& peaks, const std::string& ion_type,
               const std::string& polarity, int charge, const py::tuple& options, const PeakPairs& ms1_peaks)
 {
@@ -561,9 +586,7 @@ Ranked ranked(const std::string& title, double precursor_mz, const PeakPairs& pe
     spectrum.ion_type = ion_type;
     spectrum.charge = charge;
     spectrum.ms_level = 2;
-    spectrum.polarity = polarity == "positive"   ? masstools::Polarity::positive
-                        : polarity == "negative" ? masstools::Polarity::negative
-                                                 : masstools::Polarity::unknown;
+    spectrum.polarity = read_polarity(polarity);
     for (const auto& [mz, intensity] : peaks)
         spectrum.peaks.push_back(masstools::MeasuredPeak{mz, intensity});
     for (const auto& [mz, intensity] : ms1_peaks)

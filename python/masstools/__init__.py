@@ -497,7 +497,8 @@ def rank_spectrum(precursor_mz: float, peaks: Sequence[Tuple[float, float]], *, 
     ([(m/z, intensity)]) their sub-formulas explain, as emfind --spectra ranks an entry: the
     records of its TSV rows (same keys, same values; pandas.DataFrame takes them as they are),
     with one record per explained peak when `annotate`. `ion` is the precursor's ion type
-    ("[M+H]+", or a list tried each), else [M+H]+ or [M-H]- by `polarity`; `elements`,
+    ("[M+H]+", or a list tried each), else [M+H]+ or [M-H]- by `polarity` ("positive" or
+    "negative", or as the files write it: pos, p, +, neg, n, -, in any case); `elements`,
     `rules`, `rdb` and `valence` as emfind's options (by default "C H N O P S F Cl Br I Si"
     and golden); the precursor window `ppm` (default 5) or `tolerance_mmu`. `ms1_peaks`, the
     MS1 peaks around the precursor ([(m/z, intensity)]), add its isotope pattern's score. Raises
@@ -511,6 +512,8 @@ def rank_spectrum(precursor_mz: float, peaks: Sequence[Tuple[float, float]], *, 
     """
     options = _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, fragment_ppm,
                             fragment_mmu, annotate, force)
+    if not isinstance(polarity, str):
+        raise TypeError(f"polarity must be a str, not {type(polarity).__name__}")
     pairs = [(_finite("peak m/z", mz), _finite("peak intensity", intensity)) for mz, intensity in peaks]
     ms1 = [(_finite("MS1 peak m/z", mz), _finite("MS1 peak intensity", intensity)) for mz, intensity in ms1_peaks]
     rows = _core.rank(1, title, _finite("precursor_mz", precursor_mz), pairs, "", polarity,

@@ -114,6 +114,7 @@ def test_rank_spectrum_ranks_one_spectrum_as_an_entry():
     (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], elements="C Qq"), "elements: 'C Qq' is not"),
     (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], ion="[M+Qq]+"), "ion: '[M+Qq]+' is not"),
     (lambda: masstools.rank_spectrum(0.0, [(138.0, 1.0)]), "no precursor"),
+    (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], polarity="negatif"), "polarity: 'negatif' is not"),
     (lambda: masstools.read_spectra("x.mgf", format="mzxml"), "format: 'mzxml' is not mgf, msp, massbank or mzml"),
     (lambda: masstools.spectrum_tsv(masstools.Spectrum(1, "a.mgf", 1, "", "", "", 195.0877, 0.0, 1, "", "", 2, None,
                                                         [(138.0, 1.0)]), 0), "number must be a positive int"),
@@ -121,6 +122,13 @@ def test_rank_spectrum_ranks_one_spectrum_as_an_entry():
 def test_refusals(call, message):
     with pytest.raises(ValueError, match=message.replace("[", r"\[").replace("+", r"\+")):
         call()
+
+
+@pytest.mark.parametrize("polarity", ["neg", "N", "-", " Negative\t"])
+def test_rank_spectrum_reads_polarity_as_the_files_write_it(polarity):
+    citric = [(111.0088, 1000.0), (87.0088, 300.0)]
+    assert (masstools.rank_spectrum(191.0197, citric, polarity=polarity, top=2)
+            == masstools.rank_spectrum(191.0197, citric, polarity="negative", top=2))
 
 
 def test_read_spectra_reads_a_folder_and_skips_bad_entries(mgf):
