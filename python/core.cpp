@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
@@ -570,6 +571,22 @@ masstools::Polarity read_polarity(const std::string& text)
     return masstools::Polarity::unknown;
 }
 
+// The peaks as the file readers take them, refused in their words: a peak they would refuse
+// changes the scores without a word.
+void take_peaks(const char* name, const PeakPairs& given, std::vector<masstools::MeasuredPeak>& peaks)
+{
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const auto [mz, intensity] = given[i];
+        const char* why = !std::isfinite(mz) || !std::isfinite(intensity) ? "peak is not finite"
+                          : !(mz > 0.0)                                   ? "peak m/z is not positive"
+                          : intensity < 0.0                               ? "peak intensity is negative"
+                                                                          : nullptr;
+        if (why)
+            throw py::value_error(std::string(name) + "[" + std::to_string(i) + "]: " + why);
+        peaks.push_back(masstools::MeasuredPeak{mz, intensity});
+    }
+}
+
 Ranked ranked(const std::string& title, double precursor_mz, const PeakPairs& peaks, const std::string& ion_type,
               const std::string& polarity, int charge, const py::tuple& options, const PeakPairs& ms1_peaks)
 {
@@ -587,10 +604,8 @@ Ranked ranked(const std::string& title, double precursor_mz, const PeakPairs& pe
     spectrum.charge = charge;
     spectrum.ms_level = 2;
     spectrum.polarity = read_polarity(polarity);
-    for (const auto& [mz, intensity] : peaks)
-        spectrum.peaks.push_back(masstools::MeasuredPeak{mz, intensity});
-    for (const auto& [mz, intensity] : ms1_peaks)
-        spectrum.ms1_peaks.push_back(masstools::MeasuredPeak{mz, intensity});
+    take_peaks("peaks", peaks, spectrum.peaks);
+    take_peaks("ms1_peaks", ms1_peaks, spectrum.ms1_peaks);
     std::sort(spectrum.ms1_peaks.begin(), spectrum.ms1_peaks.end(),
               [](const masstools::MeasuredPeak& a, const masstools::MeasuredPeak& b) { return a.mz < b.mz; });
     if (const std::string why = masstools::cli::unreadable_ion(spectrum, r.settings); !why.empty())

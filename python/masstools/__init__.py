@@ -502,7 +502,8 @@ def rank_spectrum(precursor_mz: float, peaks: Sequence[Tuple[float, float]], *, 
     `rules`, `rdb` and `valence` as emfind's options (by default "C H N O P S F Cl Br I Si"
     and golden); the precursor window `ppm` (default 5) or `tolerance_mmu`. `ms1_peaks`, the
     MS1 peaks around the precursor ([(m/z, intensity)]), add its isotope pattern's score. Raises
-    ValueError with emfind's message for an option, or the ranking's for the spectrum.
+    ValueError with emfind's message for an option, the spectra readers' for a peak they refuse
+    (m/z not above 0, negative intensity), or the ranking's for the spectrum.
 
         >>> import masstools
         >>> best = masstools.rank_spectrum(195.0877, [(138.0662, 999), (110.0713, 120)],
