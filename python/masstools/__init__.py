@@ -474,8 +474,8 @@ def _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, f
     if isinstance(ion, (list, tuple)):
         ion = ",".join(ion)
     return (_element_list("elements", elements), rules, rdb, valence,
-            None if ppm is None else _finite("ppm", ppm),
-            None if tolerance_mmu is None else _finite("tolerance_mmu", tolerance_mmu),
+            None if ppm is None else _tolerance("ppm", ppm),
+            None if tolerance_mmu is None else _tolerance("tolerance_mmu", tolerance_mmu),
             ion, int(top), _finite("fragment_ppm", fragment_ppm), _finite("fragment_mmu", fragment_mmu),
             bool(annotate), bool(force))
 
