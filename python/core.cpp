@@ -502,8 +502,8 @@ std::vector<std::string> spectrum_columns(bool annotate)
 masstools::RankSettings rank_settings(const std::optional<std::string>& elements, const std::optional<std::string>& rules,
                                       const std::optional<std::string>& rdb, const std::optional<std::string>& valence,
                                       std::optional<double> ppm, std::optional<double> tolerance_mmu,
-                                      const std::optional<std::string>& ions, long long top, double fragment_ppm,
-                                      double fragment_mmu, bool annotate, bool force)
+                                      const std::optional<std::string>& ions, const std::string& top_text,
+                                      double fragment_ppm, double fragment_mmu, bool annotate, bool force)
 {
     masstools::IonRunSettings run;
     run.rules = masstools::RuleSet::golden;
@@ -525,7 +525,6 @@ masstools::RankSettings rank_settings(const std::optional<std::string>& elements
         settings.ions = std::move(list.ions);
     }
     std::optional<masstools::SpectrumFormat> unused;
-    const std::string top_text = std::to_string(top);
     if (const std::string why = masstools::cli::read_spectrum_option("top", top_text, settings, unused); !why.empty())
         throw py::value_error("top: '" + top_text + "' " + why);
     for (const auto& [name, value] : {std::pair{"fragment_ppm", fragment_ppm}, std::pair{"fragment_mmu", fragment_mmu}})
@@ -595,7 +594,7 @@ Ranked ranked(const std::string& title, double precursor_mz, const PeakPairs& pe
         options[0].cast<std::optional<std::string>>(), options[1].cast<std::optional<std::string>>(),
         options[2].cast<std::optional<std::string>>(), options[3].cast<std::optional<std::string>>(),
         options[4].cast<std::optional<double>>(), options[5].cast<std::optional<double>>(),
-        options[6].cast<std::optional<std::string>>(), options[7].cast<long long>(), options[8].cast<double>(),
+        options[6].cast<std::optional<std::string>>(), options[7].cast<std::string>(), options[8].cast<double>(),
         options[9].cast<double>(), options[10].cast<bool>(), options[11].cast<bool>());
     masstools::Spectrum& spectrum = r.spectrum;
     spectrum.title = title;

@@ -472,11 +472,18 @@ def _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, f
     if isinstance(top, bool) or not isinstance(top, _numbers.Integral):
         raise TypeError(f"top must be an int, not {type(top).__name__}")
     if isinstance(ion, (list, tuple)):
+        for k, entry in enumerate(ion):
+            if not isinstance(entry, str):
+                raise TypeError(f"ion[{k}] must be a str, not {type(entry).__name__}")
         ion = ",".join(ion)
+    for name, value in (("ion", ion), ("rules", rules), ("rdb", rdb), ("valence", valence)):
+        if value is not None and not isinstance(value, str):
+            raise TypeError(f"{name} must be a str, not {type(value).__name__}")
+    # top goes as text, read by emfind's reader, so that any int is refused in its words.
     return (_element_list("elements", elements), rules, rdb, valence,
             None if ppm is None else _tolerance("ppm", ppm),
             None if tolerance_mmu is None else _tolerance("tolerance_mmu", tolerance_mmu),
-            ion, int(top), _finite("fragment_ppm", fragment_ppm), _finite("fragment_mmu", fragment_mmu),
+            ion, str(int(top)), _finite("fragment_ppm", fragment_ppm), _finite("fragment_mmu", fragment_mmu),
             bool(annotate), bool(force))
 
 

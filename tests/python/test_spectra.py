@@ -109,6 +109,8 @@ def test_rank_spectrum_ranks_one_spectrum_as_an_entry():
 
 @pytest.mark.parametrize("call, message", [
     (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], top=-1), "top: '-1' is not a whole number"),
+    (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], top=10**30),
+     "top: '1000000000000000000000000000000' is not a whole number"),
     (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], ppm=-1), "ppm: -1 is not a non-negative number"),
     (lambda: list(masstools.annotate_spectra("x.mgf", tolerance_mmu=-1)),
      "tolerance_mmu: -1 is not a non-negative number"),
@@ -136,6 +138,16 @@ def test_rank_spectrum_reads_polarity_as_the_files_write_it(polarity):
     citric = [(111.0088, 1000.0), (87.0088, 300.0)]
     assert (masstools.rank_spectrum(191.0197, citric, polarity=polarity, top=2)
             == masstools.rank_spectrum(191.0197, citric, polarity="negative", top=2))
+
+
+@pytest.mark.parametrize("options, message", [
+    ({"ion": 5}, "ion must be a str, not int"),
+    ({"ion": ["[M+H]+", 5]}, r"ion\[1\] must be a str, not int"),
+    ({"rules": 5}, "rules must be a str, not int"),
+])
+def test_rank_spectrum_names_an_option_of_the_wrong_type(options, message):
+    with pytest.raises(TypeError, match=message):
+        masstools.rank_spectrum(195.0877, [(138.0, 1.0)], **options)
 
 
 def test_read_spectra_reads_a_folder_and_skips_bad_entries(mgf):
