@@ -236,7 +236,10 @@ private:
     std::atomic<bool> output_failed_{false};
 };
 
-// Numbers the spectra in reading order and hands them, and the problems between them, on.
+// Numbers the entries in reading order and hands the spectra, and the problems between them,
+// on. A skipped entry takes its number too, so that a spectrum's number is its entry's place
+// (in one file, the entry number its messages give), whatever else the file holds: parts of a
+// run cut apart (on a cluster) are numbered by counting entries, faults unknown.
 class Numbering final : public masstools::SpectrumSink {
 public:
     Numbering(const Io& io, Answers& answers) : io_(io), answers_(answers) {}
@@ -249,6 +252,8 @@ public:
     }
     void problem(const masstools::SpectrumProblem& p) override
     {
+        if (p.spectrum > 0)
+            ++number_;
         Item item;
         item.err = problem_text(io_, p.source, p.line, p.spectrum, p.message);
         answers_.add(std::move(item));

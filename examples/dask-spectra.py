@@ -7,7 +7,7 @@ machine.
                     [emfind's ranking options] PATH...
 
 PATH is a spectra file (MGF, MSP, MassBank record, mzML) or a folder of them, read here in
-emfind's order. The spectra are numbered in reading order over all of them and cut into parts
+emfind's order. The spectra, numbered as emfind numbers them (Spectrum.number), are cut into parts
 of --part-size spectra; a part travels to a worker as its Spectrum records, so the workers
 need the masstools module but not the files. Without --scheduler the parts run on a
 LocalCluster of --workers processes; with it, on the cluster whose scheduler listens there
@@ -28,13 +28,13 @@ OPTIONS = [("--ion", "ion", str), ("--top", "top", int), ("--elements", "element
            ("--fragment-ppm", "fragment_ppm", float), ("--fragment-mmu", "fragment_mmu", float)]
 
 
-def rank_part(first, spectra, options):
-    """On a worker: (TSV lines, skipped entries' messages) of spectra numbered from first."""
+def rank_part(spectra, options):
+    """On a worker: (TSV lines, skipped entries' messages) of the spectra, by their numbers."""
     import masstools
     lines, skipped = [], []
-    for number, s in enumerate(spectra, first):
+    for s in spectra:
         try:
-            lines.append(masstools.spectrum_tsv(s, number, **options))
+            lines.append(masstools.spectrum_tsv(s, s.number, **options))
         except ValueError as error:
             skipped.append(f"{s.source} line {s.line}, entry {s.index}: {error}; entry skipped.")
     return "".join(lines), skipped
@@ -67,7 +67,7 @@ def main():
         where = f" line {p.line}" if p.line else ""
         print(f"dask-spectra: {p.source}{where}, entry {p.entry}: {p.message}; entry skipped.", file=sys.stderr)
     size = max(1, args.part_size)
-    parts = [(first, spectra[first - 1:first - 1 + size]) for first in range(1, len(spectra) + 1, size)]
+    parts = [spectra[first:first + size] for first in range(0, len(spectra), size)]
     del spectra
 
     from dask.distributed import Client, LocalCluster, as_completed
@@ -80,13 +80,12 @@ def main():
     out = open(args.output, "w", encoding="utf-8", newline="") if args.output else sys.stdout
     try:
         out.write(masstools.spectrum_tsv_header(args.annotate))
-        futures = {client.submit(rank_part, first, part, options, pure=False): i
-                   for i, (first, part) in enumerate(parts)}
+        futures = {client.submit(rank_part, part, options, pure=False): i for i, part in enumerate(parts)}
         done, written = {}, 0
         for finished, (text, problems) in as_completed(futures, with_results=True):
             i = futures[finished]
-            first, part = parts[i]
-            print(f"dask-spectra: part {i + 1} of {len(parts)} done (spectra {first} to {first + len(part) - 1})",
+            part = parts[i]
+            print(f"dask-spectra: part {i + 1} of {len(parts)} done (spectra {part[0].number} to {part[-1].number})",
                   file=sys.stderr, flush=True)
             done[i] = (text, problems)
             # Parts are written in reading order as soon as those before them are in.

@@ -40,9 +40,9 @@ part_name() {  # OUTDIR
 
 # The number of spectra in each FILE, counted by the line that opens an entry in its format
 # (found as the readers find it, from the first line that is not blank): BEGIN IONS (MGF),
-# Name: (MSP), ACCESSION: (MassBank), <spectrum (mzML). emfind --spectra numbers the spectra
-# of a run 1, 2, ... over its files in this order; should its numbering skip entries it does
-# not rank, this is the one place to count alike.
+# Name: (MSP), ACCESSION: (MassBank), <spectrum (mzML). emfind --spectra numbers the entries
+# of a run 1, 2, ... over its files in this order, those it skips for a fault too, so counting
+# them needs no reading of their fields.
 count_spectra() {  # FILE...
   local file
   for file in "$@"; do

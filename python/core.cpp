@@ -427,13 +427,25 @@ py::tuple exact(const std::string& text, const std::vector<std::pair<std::string
 // Spectra as the readers give them: (spectra, problems). A spectrum is (index, source, line,
 // title, feature_id, scans, precursor_mz, precursor_intensity, charge, ion_type, polarity,
 // ms_level, retention_time or None, [(m/z, intensity)], [(m/z, intensity)] of the MS1 scan
-// paired with it); a problem (source, line, entry, message).
+// paired with it, number); a problem (source, line, entry, message).
 class SpectrumCollector final : public masstools::SpectrumSink {
 public:
-    void spectrum(const masstools::Spectrum& s) override { spectra.push_back(s); }
-    void problem(const masstools::SpectrumProblem& p) override { problems.push_back(p); }
+    void spectrum(const masstools::Spectrum& s) override
+    {
+        spectra.push_back(s);
+        numbers.push_back(++entries);
+    }
+    void problem(const masstools::SpectrumProblem& p) override
+    {
+        // A skipped entry takes its number too, as in emfind --spectra.
+        if (p.spectrum > 0)
+            ++entries;
+        problems.push_back(p);
+    }
     std::vector<masstools::Spectrum> spectra;
+    std::vector<std::size_t> numbers;  // each spectrum's entry number over all files
     std::vector<masstools::SpectrumProblem> problems;
+    std::size_t entries = 0;
 };
 
 // Text from a file (or a title, ion type or problem quoting one) as a Python str: a byte that
@@ -475,7 +487,8 @@ py::tuple read_spectra(const std::vector<std::string>& paths, const std::optiona
         masstools::read_spectrum_files(files, collected, format);
     }
     py::list spectra, problems;
-    for (const masstools::Spectrum& s : collected.spectra) {
+    for (std::size_t i = 0; i < collected.spectra.size(); ++i) {
+        const masstools::Spectrum& s = collected.spectra[i];
         py::list peaks, ms1_peaks;
         for (const masstools::MeasuredPeak& p : s.peaks)
             peaks.append(py::make_tuple(p.mz, p.intensity));
@@ -485,7 +498,7 @@ py::tuple read_spectra(const std::vector<std::string>& paths, const std::optiona
         spectra.append(py::make_tuple(s.index, file_text(s.source), s.line, file_text(s.title),
                                       file_text(s.feature_id), file_text(s.scans), s.precursor_mz,
                                       s.precursor_intensity, s.charge, file_text(s.ion_type), polarity_name(s.polarity),
-                                      s.ms_level, time, peaks, ms1_peaks));
+                                      s.ms_level, time, peaks, ms1_peaks, collected.numbers[i]));
     }
     for (const masstools::SpectrumProblem& p : collected.problems)
         problems.append(py::make_tuple(file_text(p.source), p.line, p.spectrum, file_text(p.message)));

@@ -40,9 +40,9 @@ bool asks_for_threads(int argc, char** argv)
     return false;
 }
 
-// One JSON line per spectrum, numbered as emfind --spectra numbers them (every spectrum
-// read, in file order): {"spectrum":N,"peaks":[[mz,intensity],...]}. Bad entries are
-// emfind's to name; they are skipped here as there.
+// One JSON line per spectrum, numbered as emfind --spectra numbers them (every entry, in
+// file order, skipped ones too): {"spectrum":N,"peaks":[[mz,intensity],...]}. Bad entries
+// are emfind's to name; they are skipped here as there.
 class PeakLines final : public masstools::SpectrumSink {
 public:
     explicit PeakLines(FILE* out) : out_(out) {}
@@ -58,7 +58,11 @@ public:
         }
         std::fputs("]}\n", out_);
     }
-    void problem(const masstools::SpectrumProblem&) override {}
+    void problem(const masstools::SpectrumProblem& p) override
+    {
+        if (p.spectrum > 0)
+            ++number_;
+    }
 
 private:
     void number(double value)

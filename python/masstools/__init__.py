@@ -435,6 +435,9 @@ class Spectrum(_typing.NamedTuple):
     # (m/z, intensity) near the precursor of the MS1 scan the file pairs with the entry (the
     # last one before it of the same feature), ascending; empty when there is none
     ms1_peaks: Sequence[Tuple[float, float]] = ()
+    # 1-based number of the entry in reading order over all the files read, skipped entries
+    # counted: emfind --spectra's spectrum column; 0 for a record not read from a file
+    number: int = 0
 
 
 class SpectrumProblem(_typing.NamedTuple):
@@ -537,19 +540,19 @@ def annotate_spectra(path, *, format: Optional[str] = None, ion: Optional[str] =
                      fragment_mmu: float = 2.0, annotate: bool = False,
                      force: bool = False) -> Iterator[Dict[str, object]]:
     """Every MS/MS spectrum of `path` (as read_spectra reads it) ranked as rank_spectrum
-    ranks one: yields the records of emfind --spectra's TSV rows, numbered in reading order
-    over all files, the same keys and values. A bad entry, or one the ranking refuses, is
+    ranks one: yields the records of emfind --spectra's TSV rows, numbered as it numbers them
+    (Spectrum.number), the same keys and values. A bad entry, or one the ranking refuses, is
     skipped with a warning naming its file, line and entry; MS1 scans are not ranked."""
     options = _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, fragment_ppm,
                             fragment_mmu, annotate, force)
     spectra = read_spectra(path, format=format)
     for p in spectra.problems:
         _warnings.warn(f"{p.source} line {p.line}, entry {p.entry}: {p.message}; entry skipped", stacklevel=2)
-    for number, s in enumerate(spectra, 1):
+    for s in spectra:
         if s.ms_level == 1:
             continue
         try:
-            rows = _core.rank(number, s.title, s.precursor_mz, s.peaks, s.ion_type, s.polarity, s.charge, options,
+            rows = _core.rank(s.number, s.title, s.precursor_mz, s.peaks, s.ion_type, s.polarity, s.charge, options,
                               list(s.ms1_peaks))
         except ValueError as error:
             _warnings.warn(f"{s.source} line {s.line}, entry {s.index}: {error}; entry skipped", stacklevel=2)
@@ -570,7 +573,7 @@ def spectrum_tsv(spectrum: Spectrum, number: int, *, ion: Optional[str] = None, 
                  force: bool = False) -> str:
     """The lines emfind --spectra --format=tsv prints for one Spectrum record of read_spectra,
     ranked as annotate_spectra ranks it, with `number` in its spectrum column: the spectrum's
-    number in reading order over the whole run, so that parts ranked apart (on a cluster)
+    number over the whole run (its Spectrum.number), so that parts ranked apart (on a cluster)
     join into emfind's output byte for byte after spectrum_tsv_header. An MS1 scan gives "".
     Raises ValueError as rank_spectrum does; emfind skips such an entry."""
     if isinstance(number, bool) or not isinstance(number, _numbers.Integral) or number < 1:

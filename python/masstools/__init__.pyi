@@ -115,6 +115,7 @@ class Spectrum(NamedTuple):
     retention_time: float | None
     peaks: list[tuple[float, float]]
     ms1_peaks: Sequence[tuple[float, float]] = ()
+    number: int = 0
 
 class SpectrumProblem(NamedTuple):
     source: str

@@ -72,7 +72,7 @@ bash "$root/tests/examples/make-spectra-list.sh" "$work" "$root"
 mapfile -t spectra <"$work/spectra.txt"
 # Each entry counted as its reader opens it.
 count=$(bash "$root/examples/slurm-emfind.sh" count "${spectra[@]}")
-if [ "$count" = 19 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL spectra counted: $count, not 19"; fi
+if [ "$count" = 20 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL spectra counted: $count, not 20"; fi
 if emfind --help 2>&1 | grep -q -e '--spectra'; then
   options=(--top=3)
   emfind --format=tsv "${spectra[@]/#/--spectra=}" "${options[@]}" >"$work/single-spectra.tsv" 2>/dev/null || true

@@ -88,11 +88,12 @@ def test_annotate_spectra_gives_the_rows_of_emfind(program, mgf, options, argume
     named = [line.split(": ", 1)[1] for line in shown.stderr.splitlines()]
     assert sorted(named) == sorted(str(w.message) + "." for w in caught)
     # spectrum_tsv gives emfind's very text, each spectrum numbered as the caller says (as a
-    # part of a larger run numbers it): the MS1 scan keeps its number and prints nothing.
+    # part of a larger run numbers it, by Spectrum.number): the MS1 scan keeps its number and
+    # prints nothing, a skipped entry keeps its own.
     text = masstools.spectrum_tsv_header(options.get("annotate", False))
-    for number, s in enumerate(masstools.read_spectra(mgf), 1):
+    for s in masstools.read_spectra(mgf):
         try:
-            text += masstools.spectrum_tsv(s, number, **options)
+            text += masstools.spectrum_tsv(s, s.number, **options)
         except ValueError:
             pass
     assert text == shown.stdout
