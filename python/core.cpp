@@ -599,16 +599,28 @@ void take_peaks(const char* name, const PeakPairs& given, std::vector<masstools:
     }
 }
 
-Ranked ranked(const std::string& title, double precursor_mz, const PeakPairs& peaks, const std::string& ion_type,
-              const std::string& polarity, int charge, const py::tuple& options, const PeakPairs& ms1_peaks)
+// The settings of the options tuple the package builds (_rank_options); ValueError for one
+// emfind would refuse.
+masstools::RankSettings settings_of(const py::tuple& options)
 {
-    Ranked r;
-    r.settings = rank_settings(
+    return rank_settings(
         options[0].cast<std::optional<std::string>>(), options[1].cast<std::optional<std::string>>(),
         options[2].cast<std::optional<std::string>>(), options[3].cast<std::optional<std::string>>(),
         options[4].cast<std::optional<double>>(), options[5].cast<std::optional<double>>(),
         options[6].cast<std::optional<std::string>>(), options[7].cast<std::string>(), options[8].cast<double>(),
         options[9].cast<double>(), options[10].cast<bool>(), options[11].cast<bool>());
+}
+
+void check_rank_options(const py::tuple& options)
+{
+    settings_of(options);
+}
+
+Ranked ranked(const std::string& title, double precursor_mz, const PeakPairs& peaks, const std::string& ion_type,
+              const std::string& polarity, int charge, const py::tuple& options, const PeakPairs& ms1_peaks)
+{
+    Ranked r;
+    r.settings = settings_of(options);
     masstools::Spectrum& spectrum = r.spectrum;
     spectrum.title = title;
     spectrum.precursor_mz = precursor_mz;
@@ -696,6 +708,7 @@ PYBIND11_MODULE(_core, m)
     m.def("exact", &exact, py::arg("formula"), py::arg("options"));
     m.def("read_spectra", &read_spectra, py::arg("paths"), py::arg("format"));
     m.def("spectrum_columns", &spectrum_columns, py::arg("annotate"));
+    m.def("check_rank_options", &check_rank_options, py::arg("options"));
     m.def("rank", &rank, py::arg("number"), py::arg("title"), py::arg("precursor_mz"), py::arg("peaks"),
           py::arg("ion_type"), py::arg("polarity"), py::arg("charge"), py::arg("options"),
           py::arg("ms1_peaks") = PeakPairs{});

@@ -545,6 +545,8 @@ def annotate_spectra(path, *, format: Optional[str] = None, ion: Optional[str] =
     skipped with a warning naming its file, line and entry; MS1 scans are not ranked."""
     options = _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, fragment_ppm,
                             fragment_mmu, annotate, force)
+    # A bad option is the call's fault, not each entry's: refused once, as emfind refuses it.
+    _core.check_rank_options(options)
     spectra = read_spectra(path, format=format)
     for p in spectra.problems:
         _warnings.warn(f"{p.source} line {p.line}, entry {p.entry}: {p.message}; entry skipped", stacklevel=2)

@@ -115,6 +115,9 @@ def test_rank_spectrum_ranks_one_spectrum_as_an_entry():
     (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], ppm=-1), "ppm: -1 is not a non-negative number"),
     (lambda: list(masstools.annotate_spectra("x.mgf", tolerance_mmu=-1)),
      "tolerance_mmu: -1 is not a non-negative number"),
+    # Refused once for the call, not warned of at each entry with nothing yielded.
+    (lambda: list(masstools.annotate_spectra("x.mgf", rules="gold")), "rules: 'gold' is not"),
+    (lambda: list(masstools.annotate_spectra("x.mgf", top=-1)), "top: '-1' is not a whole number"),
     (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], fragment_ppm=-2),
      "fragment_ppm: '-2' is not a non-negative number"),
     (lambda: masstools.rank_spectrum(195.0877, [(138.0, 1.0)], elements="C Qq"), "elements: 'C Qq' is not"),
