@@ -482,6 +482,9 @@ def _rank_options(elements, rules, rdb, valence, ppm, tolerance_mmu, ion, top, f
     for name, value in (("ion", ion), ("rules", rules), ("rdb", rdb), ("valence", valence)):
         if value is not None and not isinstance(value, str):
             raise TypeError(f"{name} must be a str, not {type(value).__name__}")
+    # emfind takes the last of -t and --ppm; keywords have no order.
+    if ppm is not None and tolerance_mmu is not None:
+        raise TypeError("give tolerance_mmu or ppm, not both")
     # top goes as text, read by emfind's reader, so that any int is refused in its words.
     return (_element_list("elements", elements), rules, rdb, valence,
             None if ppm is None else _tolerance("ppm", ppm),

@@ -148,6 +148,7 @@ def test_rank_spectrum_reads_polarity_as_the_files_write_it(polarity):
     ({"ion": 5}, "ion must be a str, not int"),
     ({"ion": ["[M+H]+", 5]}, r"ion\[1\] must be a str, not int"),
     ({"rules": 5}, "rules must be a str, not int"),
+    ({"ppm": 5, "tolerance_mmu": 2}, "give tolerance_mmu or ppm, not both"),
 ])
 def test_rank_spectrum_names_an_option_of_the_wrong_type(options, message):
     with pytest.raises(TypeError, match=message):
