@@ -276,7 +276,8 @@ SPECTRA_FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data
 # The spectra table's columns, as the page orders them.
 SPECTRUM_KEYS = ["spectrum", "title", "precursor_mz", "ion", "rank", "formula", "score", "explained_peaks", "peaks",
                  "explained_intensity", "error_ppm"]
-FIXTURE_PEAKS = {1: 5, 2: 4}  # sticks per spectrum of the fixture
+# Sticks per spectrum of the fixture, by number: the bad entry between them takes number 2.
+FIXTURE_PEAKS = {1: 5, 3: 4}
 
 
 def open_spectra(browser, path):
@@ -328,7 +329,7 @@ def check_spectra(browser, failures):
     if said != run.stderr or "line 12" not in said:
         failures.append(f"spectra: the page says {said!r}, emfind says {run.stderr!r}")
     # The first row is drawn; then the other spectrum's first candidate, chosen in the table.
-    for spectrum in (1, 2):
+    for spectrum in FIXTURE_PEAKS:
         browser.evaluate(f"[...document.querySelectorAll('#spectra-table tbody tr')].find(tr => "
                          f"tr.cells[0].dataset.value === '{spectrum}').click(); true")
         sticks = browser.evaluate("document.querySelectorAll('#spectrum-plot rect.bar').length")
