@@ -2,7 +2,6 @@
 // package's __init__.py checks and shapes the arguments; this file only calls the library and
 // turns its refusals into the programs' messages.
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -560,27 +559,14 @@ struct Ranked {
 
 using PeakPairs = std::vector<std::pair<double, double>>;
 
-// A polarity in the spellings the file readers take (any case, blanks around); "" is
-// unknown, as in an entry without one. Anything else is refused: read as unknown it would
-// rank as [M+H]+ without a word.
+// A polarity in the spellings the file readers take; "" is unknown, as in an entry without
+// one. Anything else is refused: read as unknown it would rank as [M+H]+ without a word.
 masstools::Polarity read_polarity(const std::string& text)
 {
-    std::string_view word = text;
-    word.remove_prefix(std::min(word.size(), word.find_first_not_of(" \t")));
-    word.remove_suffix(word.size() - (word.find_last_not_of(" \t") + 1));
-    const auto is_one_of = [&](std::initializer_list<std::string_view> names) {
-        return std::any_of(names.begin(), names.end(), [&](std::string_view name) {
-            return std::equal(word.begin(), word.end(), name.begin(), name.end(),
-                              [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-        });
-    };
-    if (is_one_of({"positive", "pos", "p", "+"}))
-        return masstools::Polarity::positive;
-    if (is_one_of({"negative", "neg", "n", "-"}))
-        return masstools::Polarity::negative;
-    if (!word.empty())
+    const std::optional<masstools::Polarity> polarity = masstools::parse_polarity(text);
+    if (!polarity)
         throw py::value_error("polarity: '" + text + "' is not positive (pos, p, +), negative (neg, n, -) or empty");
-    return masstools::Polarity::unknown;
+    return *polarity;
 }
 
 // The peaks as the file readers take them, refused in their words: a peak they would refuse

@@ -62,6 +62,10 @@ public:
     virtual void problem(const SpectrumProblem& p) = 0;
 };
 
+// A polarity as the files write it (positive, pos, p, +; negative, neg, n, -; any case,
+// blanks around): unknown for empty text, none for other text.
+std::optional<Polarity> parse_polarity(std::string_view text);
+
 enum class SpectrumFormat { mgf, msp, massbank, mzml };
 
 // "mgf", "msp", "massbank", "mzml".

@@ -106,6 +106,14 @@ std::string read_error_text(const detail::LineReader& lines)
 
 }  // namespace
 
+std::optional<Polarity> parse_polarity(std::string_view text)
+{
+    const Polarity polarity = detail::read_polarity(text);
+    if (polarity == Polarity::unknown && !detail::trim(text).empty())
+        return std::nullopt;
+    return polarity;
+}
+
 std::optional<SpectrumFormat> parse_spectrum_format(std::string_view name)
 {
     for (const auto& f : FORMAT_NAMES)

@@ -170,6 +170,21 @@ TEST(SpectrumFormat, NamesAndFirstLines)
         EXPECT_EQ(masstools::detect_spectrum_format(l.line), l.format) << l.line;
 }
 
+// Python's rank_spectrum takes a polarity as the files write it, and refuses other text.
+TEST(SpectrumPolarity, AsTheFilesWriteIt)
+{
+    using masstools::Polarity;
+    const struct {
+        const char* text;
+        std::optional<Polarity> polarity;
+    } polarities[] = {
+        {" Negative\t", Polarity::negative}, {"P", Polarity::positive}, {"-", Polarity::negative},
+        {"", Polarity::unknown},              {" ", Polarity::unknown},  {"negatif", std::nullopt},
+    };
+    for (const auto& p : polarities)
+        EXPECT_EQ(masstools::parse_polarity(p.text), p.polarity) << p.text;
+}
+
 // A stream that hands out its text, then fails to read, as a disk or network error would.
 class FailingBuffer final : public std::streambuf {
 public:
