@@ -26,7 +26,7 @@ public:
         require(std::isfinite(s.precursor_mz) && s.precursor_mz >= 0.0 && (s.ms_level == 1 || s.precursor_mz > 0.0));
         require(std::isfinite(s.precursor_intensity) && s.ms_level >= 0 && s.ms_level <= 9);
         require(!s.retention_time || std::isfinite(*s.retention_time));
-        require(!s.peaks.empty());
+        require(!s.peaks.empty() || s.ms_level == 1);
         for (const masstools::MeasuredPeak& p : s.peaks)
             require(std::isfinite(p.mz) && p.mz > 0.0 && std::isfinite(p.intensity) && p.intensity >= 0.0);
         require(s.ms1_peaks.empty() || s.precursor_mz > 0.0);

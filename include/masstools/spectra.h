@@ -36,7 +36,7 @@ struct Spectrum {
     Polarity polarity = Polarity::unknown;
     int ms_level = 0;  // 0 when not given
     std::optional<double> retention_time;  // seconds
-    std::vector<MeasuredPeak> peaks;       // in file order
+    std::vector<MeasuredPeak> peaks;       // in file order; an MS1 scan's may be empty
     // The peaks near the precursor m/z (MS1_PEAKS_BELOW u below it to MS1_PEAKS_ABOVE above)
     // of the MS1 scan the input pairs with the entry: the last one before it in its file
     // with the same feature id (none for both, as in mzML), in ascending m/z. Empty when
@@ -53,6 +53,7 @@ struct SpectrumProblem {
     std::size_t line = 0;      // 0 for the whole file
     std::size_t spectrum = 0;  // the entry's number as Spectrum::index; 0 outside any entry
     std::string message;
+    int ms_level = 0;  // of the entry as far as it was read; 0 when not known
 };
 
 class SpectrumSink {

@@ -244,9 +244,11 @@ void Entry::end()
                          std::to_string(s.peaks.size()));
     if (!failed_ && s.ms_level != 1 && s.precursor_mz == 0.0)
         fail(s.line, "no precursor m/z");
-    if (!failed_ && s.peaks.empty())
+    // An empty survey scan is what the instrument saw, not a fault of the file.
+    if (!failed_ && s.peaks.empty() && s.ms_level != 1)
         fail(s.line, "no peaks");
     if (failed_) {
+        problem_.ms_level = s.ms_level;
         sink_.problem(problem_);
         return;
     }

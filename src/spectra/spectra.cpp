@@ -63,7 +63,9 @@ public:
     void problem(const SpectrumProblem& p) override
     {
         // The entry skipped may be the MS1 scan of what follows: pair nothing with an older one.
-        held_ = false;
+        // One known to be MS/MS leaves the survey scan to the entries after it.
+        if (p.spectrum == 0 || p.ms_level < 2)
+            held_ = false;
         next_.problem(p);
     }
 
@@ -84,13 +86,13 @@ public:
     {
         if (lines_.read_error() == 0)
             return next_.spectrum(s);
-        next_.problem(SpectrumProblem{s.source, s.line, s.index, CUT});
+        next_.problem(SpectrumProblem{s.source, s.line, s.index, CUT, s.ms_level});
     }
     void problem(const SpectrumProblem& p) override
     {
         if (lines_.read_error() == 0 || p.spectrum == 0)
             return next_.problem(p);
-        next_.problem(SpectrumProblem{p.source, p.line, p.spectrum, CUT});
+        next_.problem(SpectrumProblem{p.source, p.line, p.spectrum, CUT, p.ms_level});
     }
 
 private:

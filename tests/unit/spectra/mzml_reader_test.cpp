@@ -140,6 +140,7 @@ std::string group_ref(const char* id)
 const std::string TWO_SPECTRA =
     run(spectrum("a", LEVEL_2 + precursor("150")) + spectrum("b", LEVEL_2 + precursor("150")));
 const std::string PEAKS_TEXT = "100:5,200:6";  // PEAKS as the digest writes them
+const std::string MZ_ONLY_ARRAY = array(MZ, F32, NONE, MZ_100_200);
 
 const Case CASES[] = {
     {"indexed_64_bit_and_zlib", document(array(MZ, F64, NONE, MZ_64) + array(INTENSITY, F32, ZLIB, INT_5_6_ZLIB)),
@@ -205,6 +206,17 @@ const Case CASES[] = {
      "#1 L3 title=s ms1 mz=0 z=0 ion= pol=+ peaks=" + PEAKS_TEXT +
          "\n#2 L4 title=a ms2 mz=100.2 z=1 ion= pol=+ peaks=" + PEAKS_TEXT + " ms1=100:5\n#3 L5 title=b ms2 mz=100.2 z=-1 ion= pol=- peaks=" + PEAKS_TEXT +
          "\n#4 L6 title=c ms3 mz=100.2 z=1 ion= pol=+ peaks=" + PEAKS_TEXT + "\n"},
+    // A faulty MS2 scan leaves the survey scan to the next; an empty survey scan is read and
+    // pairs nothing.
+    {"survey_pairing_past_a_fault_and_an_empty_scan",
+     run(spectrum("s", LEVEL_1) + spectrum("a", LEVEL_2 + precursor("100.2"), MZ_ONLY_ARRAY) +
+         spectrum("b", LEVEL_2 + precursor("100.2")) +
+         "<spectrum id=\"e\" defaultArrayLength=\"0\">" + LEVEL_1 + "</spectrum>\n" +
+         spectrum("c", LEVEL_2 + precursor("100.2"))),
+     "#1 L3 title=s ms1 mz=0 z=0 ion= pol=? peaks=" + PEAKS_TEXT +
+         "\n!2 L4 spectrum without its m/z or intensity array\n#3 L5 title=b ms2 mz=100.2 z=1 ion= pol=? peaks=" +
+         PEAKS_TEXT + " ms1=100:5\n#4 L6 title=e ms1 mz=0 z=0 ion= pol=? peaks=\n#5 L7 title=c ms2 mz=100.2 z=1 ion= "
+         "pol=? peaks=" + PEAKS_TEXT + "\n"},
     {"other_xml", "<?xml version=\"1.0\"?>\n<html/>\n", "!0 L0 no mzML element\n"},
     {"binary_junk", std::string("<mzML>\x01\x02\0\xff", 10), "!0 L1 not well-formed XML: Start-end tags mismatch\n"},
 };

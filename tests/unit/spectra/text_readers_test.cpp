@@ -74,6 +74,17 @@ const Case CASES[] = {
      "BEGIN IONS\nPEPMASS=100\n60 1\nEND IONS\n",
      "#1 L1 ms1 mz=0 z=0 ion= pol=? peaks=100:50\n!2 L6 precursor m/z is not a number\n"
      "#3 L9 ms0 mz=100 z=0 ion= pol=? peaks=60:1\n"},
+    // ... unless that entry is known to be MS/MS; an empty survey scan is read, and pairs nothing.
+    {"mgf_ms1_paired_past_a_failed_ms2", SpectrumFormat::mgf,
+     "BEGIN IONS\nMSLEVEL=1\n100 50\nEND IONS\nBEGIN IONS\nMSLEVEL=2\nPEPMASS=x\n60 1\nEND IONS\n"
+     "BEGIN IONS\nPEPMASS=100\n60 1\nEND IONS\n",
+     "#1 L1 ms1 mz=0 z=0 ion= pol=? peaks=100:50\n!2 L7 precursor m/z is not a number\n"
+     "#3 L10 ms0 mz=100 z=0 ion= pol=? peaks=60:1 ms1=100:50\n"},
+    {"mgf_empty_ms1_scan", SpectrumFormat::mgf,
+     "BEGIN IONS\nMSLEVEL=1\n100 50\nEND IONS\nBEGIN IONS\nMSLEVEL=1\nEND IONS\n"
+     "BEGIN IONS\nPEPMASS=100\n60 1\nEND IONS\n",
+     "#1 L1 ms1 mz=0 z=0 ion= pol=? peaks=100:50\n#2 L5 ms1 mz=0 z=0 ion= pol=? peaks=\n"
+     "#3 L8 ms0 mz=100 z=0 ion= pol=? peaks=60:1\n"},
     // MGF problems: each entry skipped, the next one read.
     {"mgf_no_precursor", SpectrumFormat::mgf, "BEGIN IONS\n100 5\nEND IONS\n" + MGF_ONE,
      "!1 L1 no precursor m/z\n#2 L4 ms0 mz=195.0877 z=1 ion= pol=+ peaks=100:5\n"},
