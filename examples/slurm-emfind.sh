@@ -29,7 +29,8 @@ task_block() {  # LIST
   local task tasks lines block
   task=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))
   tasks=${SLURM_ARRAY_TASK_COUNT:?run as an array job: sbatch --array=0-N}
-  lines=$(sed -e '/^\r\{0,1\}$/,$d' -- "$1" | wc -l)
+  # Counted by awk, not wc -l: a last line without its line end is a line all the same.
+  lines=$(sed -e '/^\r\{0,1\}$/,$d' -- "$1" | awk 'END { print NR }')
   block=$(((lines + tasks - 1) / tasks))
   sed -e '/^\r\{0,1\}$/,$d' -- "$1" | sed -n "$((task * block + 1)),$(((task + 1) * block))p"
 }

@@ -50,6 +50,24 @@ done
 bash "$root/examples/slurm-emfind.sh" merge "$work/parts" >"$work/slurm.tsv"
 same "Slurm array split and merge" "$work/single.tsv" "$work/slurm.tsv"
 
+# Small lists split over arrays as Slurm numbers their tasks (IDS), each merge against one run.
+small_array() {  # NAME LIST "IDS" [emfind options]
+  local name=$1 list=$2 id
+  local -a ids
+  read -r -a ids <<<"$3"
+  shift 3
+  emfind --format=tsv "$@" "$list" >"$work/$name.single" 2>/dev/null || true
+  for id in "${ids[@]}"; do
+    SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_MIN=${ids[0]} SLURM_ARRAY_TASK_MAX=${ids[-1]} \
+      SLURM_ARRAY_TASK_COUNT=${#ids[@]} SLURM_ARRAY_TASK_STEP=$((${#ids[@]} > 1 ? ids[1] - ids[0] : 1)) \
+      bash "$root/examples/slurm-emfind.sh" search "$list" "$work/$name.parts" "$@" 2>/dev/null || true
+  done
+  bash "$root/examples/slurm-emfind.sh" merge "$work/$name.parts" >"$work/$name.merged" 2>&1 || true
+  same "Slurm array, $name" "$work/$name.single" "$work/$name.merged"
+}
+printf 'a 180.0634\nb 194.0804\nc 162.1157' >"$work/no-line-end.txt"
+small_array "last line without its line end" "$work/no-line-end.txt" "0 1" -t 2
+
 # The merge of spectra parts on its own: each part's numbers move on by the spectra of the
 # parts before it, whether they had rows, none, or no header at all (a task without files).
 mkdir -p "$work/numbered"
