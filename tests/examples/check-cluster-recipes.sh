@@ -18,7 +18,7 @@ same() {  # name expected actual
   else
     failed=$((failed + 1))
     echo "FAIL $1: the merged output differs from the single run"
-    diff "$2" "$3" | head -n 10
+    diff "$2" "$3" | head -n 10 || true
   fi
 }
 
@@ -67,6 +67,19 @@ small_array() {  # NAME LIST "IDS" [emfind options]
 }
 printf 'a 180.0634\nb 194.0804\nc 162.1157' >"$work/no-line-end.txt"
 small_array "last line without its line end" "$work/no-line-end.txt" "0 1" -t 2
+
+# Small lists through GNU parallel: output and status those of one run.
+small_parallel() {  # NAME LIST LINES_PER_JOB [emfind options]
+  local name=$1 list=$2 lines=$3 want=0 got=0
+  shift 3
+  emfind --format=tsv "$@" "$list" >"$work/$name.single" 2>/dev/null || want=$?
+  LINES_PER_JOB=$lines bash "$root/examples/parallel-emfind.sh" "$list" "$@" >"$work/$name.merged" 2>/dev/null || got=$?
+  same "GNU parallel, $name" "$work/$name.single" "$work/$name.merged"
+  [ "$got" = "$want" ] || { failed=$((failed + 1)); echo "FAIL GNU parallel, $name: status $got, one run's $want"; }
+}
+printf 'a 180.0634\nb 97.0528x\nc 162.1157\nd xx\n' >"$work/two-bad.txt"
+small_parallel "an option with spaces" "$work/no-line-end.txt" 1 -t 2 "--elements=C H N O"
+small_parallel "bad lines in two blocks" "$work/two-bad.txt" 2 -t 2
 
 # The merge of spectra parts on its own: each part's numbers move on by the spectra of the
 # parts before it, whether they had rows, none, or no header at all (a task without files).
