@@ -39,23 +39,52 @@ part_name() {  # OUTDIR
   printf '%s/part-%05d' "$1" $((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))
 }
 
-# The number of spectra in each FILE, counted by the line that opens an entry in its format
-# (found as the readers find it, from the first line that is not blank): BEGIN IONS (MGF),
-# Name: (MSP), ACCESSION: (MassBank), <spectrum (mzML). emfind --spectra numbers the entries
-# of a run 1, 2, ... over its files in this order, those it skips for a fault too, so counting
-# them needs no reading of their fields.
+# The number of spectra in each FILE, found as emfind's readers find their entries, from the
+# first line that is neither blank nor a # comment (a byte-order mark before it left out):
+# BEGIN IONS (MGF), a record's first line up to // (MassBank), an entry's first line up to a
+# blank line or a Name: after peaks (MSP), <spectrum (mzML). emfind --spectra numbers the
+# entries of a run 1, 2, ... over its files in this order, those it skips for a fault too, so
+# counting them needs no reading of their fields. A folder counts as emfind reads one: its
+# .mgf, .msp, .txt and .mzml files in byte order; a file that cannot be read counts none.
 count_spectra() {  # FILE...
-  local file
+  local file entry name LC_ALL=C
+  local -a files
   for file in "$@"; do
-    awk '{ line = toupper($0) }
-         !format && line ~ /[^ \t\r]/ {
-           format = line ~ /^[ \t]*<(\?XML|MZML)/ ? "mzml" : line ~ /^[ \t]*(BEGIN IONS|[A-Z_]+=)/ ? "mgf" : \
-                    line ~ /^ACCESSION:/ ? "massbank" : "msp" }
-         format == "mgf" && line ~ /^[ \t]*BEGIN IONS[ \t\r]*$/ { n++ }
-         format == "msp" && line ~ /^NAME:/ { n++ }
-         format == "massbank" && line ~ /^ACCESSION:/ { n++ }
+    if [ -d "$file" ]; then
+      files=()
+      for entry in "$file"/* "$file"/.*; do
+        name=${entry##*/}
+        case ${name,,} in
+        .mgf | .msp | .txt | .mzml) ;;
+        *.mgf | *.msp | *.txt | *.mzml) [ -f "$entry" ] && files+=("$entry") ;;
+        esac
+      done
+      ((${#files[@]} == 0)) || printf '%s\n' "${files[@]}" | sort | while IFS= read -r entry; do count_spectra "$entry"; done
+      continue
+    fi
+    # Read through a redirection: awk takes a name with "=" for an assignment.
+    { awk '{ text = $0 }
+         NR == 1 { sub(/^\357\273\277/, "", text) }
+         { sub(/^[ \t\r\f\v]+/, "", text); sub(/[ \t\r\f\v]+$/, "", text); upper = toupper(text) }
+         !format && text != "" && text !~ /^#/ {
+           colon = index(text, ":"); equals = index(text, "=")
+           format = text ~ /^<(\?xml|mzML|indexedmzML)/ ? "mzml" : upper ~ /^BEGIN IONS/ ? "mgf" : \
+                    text ~ /^ACCESSION:/ ? "massbank" : colon > 1 && (!equals || colon < equals) ? "msp" : \
+                    equals > 1 ? "mgf" : "none" }
+         format == "mgf" && upper == "BEGIN IONS" { n++ }
+         format == "massbank" && text == "//" { open = 0; next }
+         format == "massbank" && text != "" {
+           if (open && accession && $0 ~ /^ACCESSION:/) open = 0
+           if (!open) { n++; open = 1; accession = 0 }
+           if ($0 ~ /^ACCESSION:/) accession = 1 }
+         format == "msp" && text == "" { open = 0; next }
+         format == "msp" {
+           peaks = text ~ /^[0-9.]/
+           if (open && peak && !peaks && upper ~ /^NAME[ \t]*:/) open = 0
+           if (!open) { n++; open = 1; peak = 0 }
+           if (peaks) peak = 1 }
          format == "mzml" { n += gsub(/<spectrum[ \t\r>]/, "&") + ($0 ~ /<spectrum\r?$/) }
-         END { print n + 0 }' "$file"
+         END { print n + 0 }' <"$file"; } 2>/dev/null || echo 0
   done | awk '{ n += $1 } END { print n + 0 }'
 }
 

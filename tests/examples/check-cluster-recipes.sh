@@ -114,6 +114,37 @@ if emfind --help 2>&1 | grep -q -e '--spectra'; then
   done
   bash "$root/examples/slurm-emfind.sh" merge "$work/spectra-parts" >"$work/slurm-spectra.tsv"
   same "Slurm array over spectra files" "$work/single-spectra.tsv" "$work/slurm-spectra.tsv"
+
+  # Odd files, each split from a record after it: the record's number in the merge is one
+  # run's only if the task counted the entries before it as emfind numbers them.
+  record=$(ls "$root"/tests/unit/spectra/data/massbank/*.txt | head -n 1)
+  entry() {  # TITLE: an MGF entry of the record's precursor and peaks
+    printf 'BEGIN IONS\nTITLE=%s\nPEPMASS=%s\n' "$1" "$(awk '/PRECURSOR_M\/Z/ { print $3 }' "$record")"
+    awk '/^PK\$PEAK:/ { p = 1; next } /^\/\// { p = 0 } p { print $1, $2 }' "$record"
+    printf 'END IONS\n'
+  }
+  odd=$work/odd
+  mkdir -p "$odd/folder"
+  { echo "# exported by a tool"; entry a; entry b; } >"$odd/comment.mgf"
+  { printf '\357\273\277'; entry a; entry b; } >"$odd/bom.mgf"
+  { entry a; entry b; } >"$odd/run=1 a.mgf"
+  printf 'Name: a\nPrecursorMZ: 200\nNum Peaks: 1\n100 1\n\nName : b\nPrecursorMZ: 200\n\n100 1\n' >"$odd/keys.msp"
+  cp "$odd/comment.mgf" "$odd/folder/B.MGF"
+  entry c >"$odd/folder/a.mgf"
+  echo "not spectra" >"$odd/folder/notes.dat"
+  cd "$odd"  # names as the list gives them, relative ones too
+  for name in comment.mgf bom.mgf "run=1 a.mgf" keys.msp folder; do
+    printf '%s\n' "$name" "$record" >"$odd/list"
+    emfind --format=tsv "--spectra=$name" "--spectra=$record" --top=1 >"$odd/single.tsv" 2>/dev/null || true
+    rm -rf "$odd/parts"
+    for id in 0 1; do
+      SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_COUNT=2 \
+        bash "$root/examples/slurm-emfind.sh" spectra "$odd/list" "$odd/parts" --top=1 </dev/null 2>/dev/null || true
+    done
+    bash "$root/examples/slurm-emfind.sh" merge "$odd/parts" >"$odd/merged.tsv" 2>&1 || true
+    same "Slurm array over spectra files, $name" "$odd/single.tsv" "$odd/merged.tsv"
+  done
+  cd - >/dev/null
 else
   echo "not run: the split of spectra files, until emfind reads spectra (--spectra)"
 fi
