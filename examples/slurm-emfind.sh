@@ -24,11 +24,34 @@ set -euo pipefail
 # stay in the part; the task then ends with that status once the part is in place.
 status=0
 
+# This task's place in the array, 0 to the number of tasks less one; the ids of an array with
+# a step (--array=0-30:10) go by that step. An id off the range (a list, --array=1,4,6) would
+# take the block of another task and leave one unread, so it is refused.
+task_index() {
+  local offset=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0})) step=${SLURM_ARRAY_TASK_STEP:-1}
+  local tasks=${SLURM_ARRAY_TASK_COUNT:?run as an array job: sbatch --array=0-N}
+  if ((step < 1 || offset % step != 0 || offset / step >= tasks)); then
+    echo "slurm-emfind: task $SLURM_ARRAY_TASK_ID is not in the range of its array: give --array as 0-N or 0-N:STEP" >&2
+    return 2
+  fi
+  echo $((offset / step))
+}
+
+# Readies OUTDIR for this task: the number of tasks noted for merge, and no part of an
+# earlier run left in this task's place should it fail. A LIST that cannot be read ends the
+# task without a part, rather than with an empty one that merge would take as done.
+start_task() {  # LIST OUTDIR
+  [ -f "$1" ] && [ -r "$1" ] || { echo "slurm-emfind: $1 cannot be read" >&2; exit 2; }
+  shift
+  mkdir -p "$1"
+  printf '%s\n' "$SLURM_ARRAY_TASK_COUNT" >"$(part_name "$1").tasks"
+  mv -f "$(part_name "$1").tasks" "$1/tasks"
+  rm -f "$(part_name "$1").tsv" "$(part_name "$1").count"
+}
+
 # This task's block of LIST: the lines up to the first empty one, in blocks of equal size.
 task_block() {  # LIST
-  local task tasks lines block
-  task=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))
-  tasks=${SLURM_ARRAY_TASK_COUNT:?run as an array job: sbatch --array=0-N}
+  local task=$index tasks=$SLURM_ARRAY_TASK_COUNT lines block
   # Counted by awk, not wc -l: a last line without its line end is a line all the same.
   lines=$(sed -e '/^\r\{0,1\}$/,$d' -- "$1" | awk 'END { print NR }')
   block=$(((lines + tasks - 1) / tasks))
@@ -36,7 +59,7 @@ task_block() {  # LIST
 }
 
 part_name() {  # OUTDIR
-  printf '%s/part-%05d' "$1" $((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))
+  printf '%s/part-%05d' "$1" "$index"
 }
 
 # The number of spectra in each FILE, found as emfind's readers find their entries, from the
@@ -90,9 +113,26 @@ count_spectra() {  # FILE...
 
 # Prints the parts in order under the first part's header. Where the parts carry counts
 # (spectra), each part's "spectrum" column is moved on by the spectra of the parts before
-# it, so that the numbers run over the whole list as in one run.
+# it, so that the numbers run over the whole list as in one run. Nothing is printed unless
+# every task's part is in: one still running, or failed, would lose its lines in silence.
 merge_parts() {  # OUTDIR
-  local part offset=0 header=""
+  local part offset=0 header="" tasks="" i=0
+  [ ! -f "$1/tasks" ] || tasks=$(cat "$1/tasks")
+  for part in "$1"/part-*.tsv; do
+    if [ "$part" != "$(printf '%s/part-%05d.tsv' "$1" "$i")" ]; then
+      printf 'slurm-emfind: %s/part-%05d.tsv is missing: its task has not ended, or failed\n' "$1" "$i" >&2
+      return 1
+    fi
+    i=$((i + 1))
+  done
+  if [ -n "$tasks" ] && [ "$i" -ne "$tasks" ]; then
+    if [ "$i" -lt "$tasks" ]; then
+      printf 'slurm-emfind: %s/part-%05d.tsv is missing: its task has not ended, or failed\n' "$1" "$i" >&2
+    else
+      echo "slurm-emfind: $1 holds $i parts, its array $tasks tasks: parts of another run are there" >&2
+    fi
+    return 1
+  fi
   for part in "$1"/part-*.tsv; do
     if [ -z "$header" ]; then
       header=$(head -n 1 "$part")
@@ -113,7 +153,8 @@ case ${1:-} in
 search)
   masses=$2 outdir=$3
   shift 3
-  mkdir -p "$outdir"
+  index=$(task_index)
+  start_task "$masses" "$outdir"
   part=$(part_name "$outdir")
   task_block "$masses" | emfind --format=tsv -j "${SLURM_CPUS_PER_TASK:-1}" "$@" - >"$part.tmp" || status=$?
   mv "$part.tmp" "$part.tsv"
@@ -121,9 +162,12 @@ search)
 spectra)
   list=$2 outdir=$3
   shift 3
-  mkdir -p "$outdir"
+  index=$(task_index)
+  start_task "$list" "$outdir"
   part=$(part_name "$outdir")
-  mapfile -t files < <(task_block "$list")
+  block=$(task_block "$list")
+  files=()
+  [ -z "$block" ] || mapfile -t files <<<"$block"
   if ((${#files[@]})); then
     emfind --format=tsv -j "${SLURM_CPUS_PER_TASK:-1}" "${files[@]/#/--spectra=}" "$@" >"$part.tmp" || status=$?
   else

@@ -67,6 +67,21 @@ small_array() {  # NAME LIST "IDS" [emfind options]
 }
 printf 'a 180.0634\nb 194.0804\nc 162.1157' >"$work/no-line-end.txt"
 small_array "last line without its line end" "$work/no-line-end.txt" "0 1" -t 2
+small_array "ids with a step" "$work/no-line-end.txt" "4 6 8" -t 2
+# A merge while a task of the three has left no part (running, or failed) prints nothing and fails.
+for ran in "0 2" "0 1"; do
+  rm -rf "$work/partial"
+  for id in $ran; do
+    SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_COUNT=3 \
+      bash "$root/examples/slurm-emfind.sh" search "$work/no-line-end.txt" "$work/partial" -t 2 2>/dev/null
+  done
+  if bash "$root/examples/slurm-emfind.sh" merge "$work/partial" >"$work/partial.tsv" 2>/dev/null || [ -s "$work/partial.tsv" ]; then
+    failed=$((failed + 1))
+    echo "FAIL Slurm merge with tasks $ran of 0-2 done: taken for the whole"
+  else
+    passed=$((passed + 1))
+  fi
+done
 
 # Small lists through GNU parallel: output and status those of one run.
 small_parallel() {  # NAME LIST LINES_PER_JOB [emfind options]
