@@ -5,8 +5,10 @@
 set -e
 masses="$(dirname "$0")/masses.txt"
 
-# One line a mass: its label and the summary of its search.
-emfind-count -t 2 "$masses" |
+# One line a mass: its label and the summary of its search. Read in full first: sh has no
+# pipefail, and a failed emfind-count would pass for an empty screen.
+counts=$(emfind-count -t 2 "$masses")
+printf '%s\n' "$counts" |
   awk -F'\t' '/^Text/ { label = $2 } /found in/ { print label ": " $0 }'
 
 # Every composition of every mass, with its RDB, mass and deviation.

@@ -164,5 +164,16 @@ else
   echo "not run: the split of spectra files, until emfind reads spectra (--spectra)"
 fi
 
+# The batch screen fails when a program it runs fails, the first one too (its output piped).
+mkdir -p "$work/failing"
+printf '#!/bin/sh\necho "cannot run" >&2\nexit 1\n' >"$work/failing/emfind-count"
+chmod +x "$work/failing/emfind-count"
+if PATH="$work/failing:$PATH" sh "$root/examples/screen-masses.sh" >/dev/null 2>&1; then
+  failed=$((failed + 1))
+  echo "FAIL screen-masses.sh: ended with status 0 though emfind-count failed"
+else
+  passed=$((passed + 1))
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
