@@ -168,6 +168,7 @@ spectra)
   block=$(task_block "$list")
   files=()
   [ -z "$block" ] || mapfile -t files <<<"$block"
+  files=("${files[@]%$'\r'}")  # a list written with CRLF line ends
   if ((${#files[@]})); then
     emfind --format=tsv -j "${SLURM_CPUS_PER_TASK:-1}" "${files[@]/#/--spectra=}" "$@" >"$part.tmp" || status=$?
   else

@@ -148,17 +148,24 @@ if emfind --help 2>&1 | grep -q -e '--spectra'; then
   entry c >"$odd/folder/a.mgf"
   echo "not spectra" >"$odd/folder/notes.dat"
   cd "$odd"  # names as the list gives them, relative ones too
-  for name in comment.mgf bom.mgf "run=1 a.mgf" keys.msp folder; do
-    printf '%s\n' "$name" "$record" >"$odd/list"
-    emfind --format=tsv "--spectra=$name" "--spectra=$record" --top=1 >"$odd/single.tsv" 2>/dev/null || true
+  while IFS='|' read -r ending name; do  # the list's line end, and the odd file
+    printf "%s$ending" "$name" "$record" >"$odd/list"
+    emfind --format=tsv "--spectra=$name" "--spectra=$record" --top=1 </dev/null >"$odd/single.tsv" 2>/dev/null || true
     rm -rf "$odd/parts"
     for id in 0 1; do
       SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_COUNT=2 \
         bash "$root/examples/slurm-emfind.sh" spectra "$odd/list" "$odd/parts" --top=1 </dev/null 2>/dev/null || true
     done
     bash "$root/examples/slurm-emfind.sh" merge "$odd/parts" >"$odd/merged.tsv" 2>&1 || true
-    same "Slurm array over spectra files, $name" "$odd/single.tsv" "$odd/merged.tsv"
-  done
+    same "Slurm array over spectra files, $name (list lines ending $ending)" "$odd/single.tsv" "$odd/merged.tsv"
+  done <<'EOF'
+\n|comment.mgf
+\n|bom.mgf
+\n|run=1 a.mgf
+\n|keys.msp
+\n|folder
+\r\n|comment.mgf
+EOF
   cd - >/dev/null
 else
   echo "not run: the split of spectra files, until emfind reads spectra (--spectra)"
