@@ -24,6 +24,17 @@ set -euo pipefail
 # stay in the part; the task then ends with that status once the part is in place.
 status=0
 
+# Puts this task's part in place, unless emfind did not run or was killed (a status past 1):
+# its output, empty or cut short, would pass for the part, and merge must miss it instead.
+publish() {  # PART
+  if ((status > 1)); then
+    rm -f "$1.tmp"
+    echo "slurm-emfind: emfind ended with status $status; no part written" >&2
+    exit "$status"
+  fi
+  mv "$1.tmp" "$1.tsv"
+}
+
 # This task's place in the array, 0 to the number of tasks less one; the ids of an array with
 # a step (--array=0-30:10) go by that step. An id off the range (a list, --array=1,4,6) would
 # take the block of another task and leave one unread, so it is refused.
@@ -157,7 +168,7 @@ search)
   start_task "$masses" "$outdir"
   part=$(part_name "$outdir")
   task_block "$masses" | emfind --format=tsv -j "${SLURM_CPUS_PER_TASK:-1}" "$@" - >"$part.tmp" || status=$?
-  mv "$part.tmp" "$part.tsv"
+  publish "$part"
   ;;
 spectra)
   list=$2 outdir=$3
@@ -175,7 +186,7 @@ spectra)
     : >"$part.tmp"  # more tasks than files: nothing to read
   fi
   count_spectra "${files[@]}" >"$part.count"
-  mv "$part.tmp" "$part.tsv"
+  publish "$part"
   ;;
 merge)
   merge_parts "$2"

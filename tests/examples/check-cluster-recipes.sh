@@ -68,12 +68,18 @@ small_array() {  # NAME LIST "IDS" [emfind options]
 printf 'a 180.0634\nb 194.0804\nc 162.1157' >"$work/no-line-end.txt"
 small_array "last line without its line end" "$work/no-line-end.txt" "0 1" -t 2
 small_array "ids with a step" "$work/no-line-end.txt" "4 6 8" -t 2
-# A merge while a task of the three has left no part (running, or failed) prints nothing and fails.
-for ran in "0 2" "0 1"; do
+# A merge while a task of the three has left no part (running, or failed) prints nothing and
+# fails; so does one after a task whose emfind was killed (k: it prints a header and dies).
+mkdir -p "$work/killed"
+printf '#!/bin/sh\nprintf "label\\tmeasured\\n"\nkill -9 $$\n' >"$work/killed/emfind"
+chmod +x "$work/killed/emfind"
+for ran in "0 2" "0 1" "0 1k 2"; do
   rm -rf "$work/partial"
   for id in $ran; do
-    SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_COUNT=3 \
-      bash "$root/examples/slurm-emfind.sh" search "$work/no-line-end.txt" "$work/partial" -t 2 2>/dev/null
+    bin=$PATH
+    [ "${id%k}" = "$id" ] || bin=$work/killed:$PATH
+    PATH=$bin SLURM_ARRAY_TASK_ID=${id%k} SLURM_ARRAY_TASK_COUNT=3 \
+      bash "$root/examples/slurm-emfind.sh" search "$work/no-line-end.txt" "$work/partial" -t 2 2>/dev/null || true
   done
   if bash "$root/examples/slurm-emfind.sh" merge "$work/partial" >"$work/partial.tsv" 2>/dev/null || [ -s "$work/partial.tsv" ]; then
     failed=$((failed + 1))
