@@ -53,6 +53,8 @@ def main():
     for flag, _, kind in OPTIONS:
         parser.add_argument(flag, type=kind)
     args = parser.parse_args()
+    if args.workers < 1 and not args.scheduler:
+        parser.error("--workers must be 1 or more (a LocalCluster without workers never ends)")
     options = {key: getattr(args, key) for _, key, _ in OPTIONS if getattr(args, key) is not None}
     options.update(annotate=args.annotate, force=args.force)
     try:

@@ -72,6 +72,17 @@ def main():
                       f"emfind {want.returncode}; {shown} of {parts} parts shown\n{got.stderr}")
             else:
                 print(f"{what}: {len(merged)} bytes in {parts} parts, identical")
+
+        # A LocalCluster of no workers would wait for them for ever: refused at once.
+        try:
+            none = subprocess.run([sys.executable, os.path.join(root, "examples/dask-spectra.py"), "--workers", "0",
+                                   "-o", os.path.join(work, "none.tsv"), mgf], capture_output=True, timeout=60)
+            refused = none.returncode != 0
+        except subprocess.TimeoutExpired:
+            refused = False
+        if not refused:
+            failures += 1
+            print("--workers 0: not refused")
         return 1 if failures else 0
 
 
