@@ -2,7 +2,8 @@
 # Runs emfind as a Slurm array job over a list of inputs: task i of n takes the i-th of n
 # blocks of the list's lines and writes OUTDIR/part-<i>.tsv; once the array has ended,
 # "merge" prints the parts in order under one header, byte for byte what one emfind run
-# over the whole list prints with --format=tsv.
+# over the whole list prints with --format=tsv. It prints nothing and fails while a task's
+# part is missing (the task still runs, failed, or was killed); OUTDIR/tasks tells it n.
 #
 #   sbatch --array=0-7 slurm-emfind.sh search MASSES OUTDIR [emfind options]
 #   sbatch --array=0-7 slurm-emfind.sh spectra FILES OUTDIR [emfind options]
