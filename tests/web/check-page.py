@@ -272,25 +272,69 @@ def check_cancel(browser, failures):
     print(f"cancel: stopped at {progress!r}")
 
 
-SPECTRA_FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "two-spectra.mgf")
+SPECTRA_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 # The spectra table's columns, as the page orders them.
 SPECTRUM_KEYS = ["spectrum", "title", "precursor_mz", "ion", "rank", "formula", "score", "explained_peaks", "peaks",
                  "explained_intensity", "error_ppm"]
-# Sticks per spectrum of the fixture, by number: the bad entry between them takes number 2.
-FIXTURE_PEAKS = {1: 5, 3: 4}
+# Spectra files opened in the Spectra view: what emfind must say of them, and per spectrum (by
+# number) its sticks and the m/z of those its first candidate's fragments label.
+# two-spectra.mgf: the bad entry between its spectra takes number 2.
+# mixed-spectra.mgf: an MS1 scan takes number 1; a title with markup and non-ASCII letters;
+# caffeine's highest peak split in two, which emfind explains as one at their weighted m/z:
+# the label goes on the higher of the two; a doubly charged negative ion.
+# Each is opened under a name of its own.
+SPECTRA_CASES = [
+    ("two-spectra.mgf", "two-spectra.mgf", "line 12, entry 2",
+     {1: (5, [42.0338, 69.0447, 83.0604, 110.0713, 138.0662]), 3: (4, [87.0088, 111.0088, 129.0193, 173.0092])}),
+    ("mixed-spectra.mgf", "mixed-spectra.mgf", "",
+     {2: (6, [42.0338, 69.0447, 83.0604, 110.0713, 138.0663]), 3: (3, [87.0088, 111.0088, 129.0193])}),
+]
+
+PLOT_LABELS = """[...document.querySelectorAll('#spectrum-plot rect.explained title')].map(t =>
+  /^m\\/z ([^:]+): .*, ([^,]+)$/.exec(t.textContent).slice(1))"""
 
 
-def open_spectra(browser, path):
-    """Chooses path in the Spectra view's file input, as a user would, and waits for the run."""
-    browser.open(f"file://{os.path.abspath(PAGE)}/index.html")
-    browser.evaluate("document.body.dataset.state = 'waiting'; true")
+def choose_file(browser, path):
+    """Chooses path in the Spectra view's file input, as a user would."""
     root = browser.call("DOM.getDocument")["root"]["nodeId"]
     node = browser.call("DOM.querySelector", nodeId=root, selector="#spectra-file")["nodeId"]
     browser.call("DOM.setFileInputFiles", nodeId=node, files=[path])
-    deadline = time.time() + 120
+
+
+def wait_spectra(browser, seconds=120):
+    deadline = time.time() + seconds
     while browser.evaluate("document.body.dataset.state") in ("waiting", "busy") and time.time() < deadline:
         time.sleep(0.05)
     return browser.evaluate("document.body.dataset.state")
+
+
+def open_spectra(browser, path):
+    """Chooses path on a fresh page and waits for the run."""
+    browser.open(f"file://{os.path.abspath(PAGE)}/index.html")
+    browser.evaluate("document.body.dataset.state = 'waiting'; true")
+    choose_file(browser, path)
+    return wait_spectra(browser, 30)
+
+
+def native_spectra(path):
+    run = subprocess.run(["emfind", f"--spectra={os.path.basename(path)}", "--format=json", "--annotate", "--top=3"],
+                         executable=os.path.abspath(os.path.join(NATIVE, "emfind")), cwd=os.path.dirname(path),
+                         capture_output=True, text=True)
+    return run, [json.loads(line) for line in run.stdout.splitlines()]
+
+
+def spectra_table(rows):
+    """emfind's annotated rows as the page's table (a row per spectrum and rank), and each
+    candidate's explained rows."""
+    candidates, explained = [], {}
+    for row in rows:
+        key = (row["spectrum"], row["rank"])
+        if key not in explained:
+            explained[key] = []
+            candidates.append(row)
+        if row["peak_mz"] is not None:
+            explained[key].append(row)
+    return [["" if c[k] is None else c[k] for k in SPECTRUM_KEYS] for c in candidates], explained
 
 
 def check_spectra_mzml(browser, failures):
@@ -305,45 +349,47 @@ def check_spectra_mzml(browser, failures):
 
 def check_spectra(browser, failures):
     """A spectra file opened from the disk: the table is emfind --spectra's candidates, its
-    bad entry is named in the program's words, and the chosen spectrum is drawn as sticks,
-    the explained ones labelled with emfind's fragments."""
-    open_spectra(browser, SPECTRA_FIXTURE)
-    name = os.path.basename(SPECTRA_FIXTURE)
-    run = subprocess.run(["emfind", f"--spectra={name}", "--format=json", "--annotate", "--top=3"],
-                         executable=os.path.abspath(os.path.join(NATIVE, "emfind")), cwd=os.path.dirname(SPECTRA_FIXTURE),
-                         capture_output=True, text=True)
-    rows = [json.loads(line) for line in run.stdout.splitlines()]
-    candidates, explained = [], {}
-    for row in rows:
-        key = (row["spectrum"], row["rank"])
-        if key not in explained:
-            explained[key] = []
-            candidates.append(row)
-        if row["peak_mz"] is not None:
-            explained[key].append(row["fragment"])
-    expected = [["" if c[k] is None else c[k] for k in SPECTRUM_KEYS] for c in candidates]
-    shown = browser.evaluate(TABLE % "spectra-table")
-    if shown != expected or not expected:
-        failures.append(f"spectra: the table differs from emfind --spectra:\n  page   {shown[:3]}\n  native {expected[:3]}")
-    said = browser.evaluate("document.getElementById('spectra-errors').textContent")
-    if said != run.stderr or "line 12" not in said:
-        failures.append(f"spectra: the page says {said!r}, emfind says {run.stderr!r}")
-    # The first row is drawn; then the other spectrum's first candidate, chosen in the table.
-    for spectrum in FIXTURE_PEAKS:
-        browser.evaluate(f"[...document.querySelectorAll('#spectra-table tbody tr')].find(tr => "
-                         f"tr.cells[0].dataset.value === '{spectrum}').click(); true")
-        sticks = browser.evaluate("document.querySelectorAll('#spectrum-plot rect.bar').length")
-        labels = browser.evaluate("[...document.querySelectorAll('#spectrum-plot text.fragment')].map(t => t.textContent)")
-        fragments = explained.get((spectrum, 1), [])
-        if sticks != FIXTURE_PEAKS[spectrum] or sorted(labels) != sorted(fragments):
-            failures.append(f"spectra: spectrum {spectrum} drawn with {sticks} sticks labelled {labels}, "
-                            f"not {FIXTURE_PEAKS[spectrum]} labelled {fragments}")
-    if not any(explained.values()):
-        print("spectra: emfind explains no peak of the fixture, so no stick is labelled")
-    print(f"spectra: {len(shown)} rows")
+    bad entries are named in the program's words, and each spectrum is drawn as its own
+    sticks, the explained ones labelled with emfind's fragments."""
+    for fixture, name, must_say, drawn in SPECTRA_CASES:
+        folder = tempfile.mkdtemp()
+        path = os.path.join(folder, name)
+        shutil.copy(os.path.join(SPECTRA_DATA, fixture), path)
+        open_spectra(browser, path)
+        run, rows = native_spectra(path)
+        expected, explained = spectra_table(rows)
+        shown = browser.evaluate(TABLE % "spectra-table")
+        if shown != expected or not expected:
+            failures.append(f"spectra {fixture}: the table differs from emfind --spectra:\n  page   {shown[:3]}\n"
+                            f"  native {expected[:3]}")
+        said = browser.evaluate("document.getElementById('spectra-errors').textContent")
+        if said != run.stderr or must_say not in said:
+            failures.append(f"spectra {fixture}: the page says {said!r}, emfind says {run.stderr!r}")
+        # Each spectrum's first candidate, chosen in the table.
+        for spectrum, (count, labelled) in drawn.items():
+            if not browser.evaluate(f"(row => row ? (row.click(), true) : false)([...document.querySelectorAll("
+                                    f"'#spectra-table tbody tr')].find(tr => tr.cells[0].dataset.value === '{spectrum}'))"):
+                continue  # not in the table: said above
+            sticks = browser.evaluate("document.querySelectorAll('#spectrum-plot rect.bar').length")
+            labels = [(float(mz), fragment) for mz, fragment in browser.evaluate(PLOT_LABELS)]
+            notes = explained.get((spectrum, 1), [])
+            # Each label is a fragment of emfind's, on the stick of its peak.
+            placed = all(any(n["fragment"] == fragment and abs(n["peak_mz"] - mz) <= 2e-5 * mz for n in notes)
+                         for mz, fragment in labels)
+            if sticks != count or sorted(mz for mz, _ in labels) != labelled or not placed or \
+                    sorted(f for _, f in labels) != sorted(n["fragment"] for n in notes):
+                failures.append(f"spectra {fixture}: spectrum {spectrum} drawn with {sticks} sticks labelled {labels}, "
+                                f"not {count} labelled {[(n['peak_mz'], n['fragment']) for n in notes]} at {labelled}")
+            legend = browser.evaluate("document.querySelector('#spectrum-plot svg text').textContent")
+            title = next(r["title"] for r in rows if r["spectrum"] == spectrum)
+            if not legend.startswith(f"Spectrum {spectrum}: {title}"):
+                failures.append(f"spectra {fixture}: spectrum {spectrum} is drawn as {legend!r}")
+        shutil.rmtree(folder)
+        print(f"spectra {fixture}: {len(shown)} rows")
 
 
 def main():
+    checks = (check_cancel, check_elements, check_spectra, check_spectra_mzml)
     browser = Browser()
     failures = []
     passed = 0
@@ -371,7 +417,7 @@ def main():
                 if name in BUDGETS and ms > BUDGETS[name] * ROOM:
                     failures.append(f"{name}: {ms:.1f} ms, more than {BUDGETS[name]} ms (x{ROOM})")
             passed += len(failures) == before
-        for check in (check_cancel, check_elements, check_spectra, check_spectra_mzml):
+        for check in checks:
             before = len(failures)
             check(browser, failures)
             passed += len(failures) == before
@@ -379,7 +425,7 @@ def main():
         browser.close()
     for failure in failures:
         print("FAIL", failure)
-    print(f"{passed} passed, {len(CASES) + 4 - passed} failed")
+    print(f"{passed} passed, {len(CASES) + len(checks) - passed} failed")
     return 1 if failures else 0
 
 

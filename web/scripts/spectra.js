@@ -41,17 +41,30 @@ function readPeakLines(text) {
   }
 }
 
+// The peak each explained row labels, by its index in peaks. emfind explains peaks closer
+// than the fragment tolerance as one, at their intensity-weighted m/z, and gives the
+// intensity of the highest of them: that one, the nearest of that intensity, is labelled.
+function fragmentLabels(peaks, explained) {
+  const labels = new Map();
+  for (const row of explained) {
+    let best = -1;
+    for (const [i, [mz, intensity]] of peaks.entries()) {
+      if (intensity !== row.peak_intensity) continue;
+      if (best < 0 || Math.abs(mz - row.peak_mz) < Math.abs(peaks[best][0] - row.peak_mz)) best = i;
+    }
+    if (best >= 0) labels.set(best, row.fragment);
+  }
+  return labels;
+}
+
 // A candidate's spectrum: every peak as a stick at its share of the highest, the peaks the
 // candidate explains labelled with their fragment.
 function showSpectrum(candidate) {
   const peaks = spectra.peaks.get(candidate.spectrum) || [];
   const highest = Math.max(...peaks.map(([, intensity]) => intensity), 0) || 1;
   const explained = spectra.annotations.get(`${candidate.spectrum}/${candidate.rank}`) || [];
-  const fragmentAt = (mz) => {
-    const exact = explained.find((a) => a.peak_mz === mz);
-    return exact ? exact.fragment : null;
-  };
-  const sticks = peaks.map(([mz, intensity]) => ({ mz, percent: 100 * intensity / highest, label: fragmentAt(mz) }));
+  const labels = fragmentLabels(peaks, explained);
+  const sticks = peaks.map(([mz, intensity], i) => ({ mz, percent: 100 * intensity / highest, label: labels.get(i) ?? null }));
   const what = candidate.formula ? ` — ${candidate.formula} ${candidate.ion}` : '';
   renderPlot(sticks, { title: `Spectrum ${candidate.spectrum}: ${candidate.title}${what}`, target: 'spectrum-plot' });
   $('spectrum-plot').dataset.spectrum = candidate.spectrum;
