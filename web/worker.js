@@ -3,7 +3,13 @@
 // page stops a search by ending this worker and starting a new one.
 'use strict';
 
-const moduleReady = createMasstools();
+// The files the page writes go in a folder of their own: a file named as one of the
+// module's folders ("tmp", "dev", "home") could not be written beside them.
+const moduleReady = createMasstools().then((module) => {
+  module.FS.mkdir('/files');
+  module.FS.chdir('/files');
+  return module;
+});
 
 // One program run: argv[0] names the program; returns its status and both outputs.
 function runProgram(module, argv, input) {
@@ -45,25 +51,37 @@ function runProgram(module, argv, input) {
 
 // A request's files ({name: bytes}) are written into the module's file system for its
 // runs and removed after them: the file the user opened never leaves the browser.
+// The file system keeps the bytes the page handed over rather than a copy: a spectra file
+// may be large.
 function writeFiles(module, files) {
-  for (const [name, bytes] of Object.entries(files)) module.FS.writeFile(name, bytes);
+  for (const [name, bytes] of Object.entries(files)) module.FS.writeFile(name, bytes, { canOwn: true });
 }
 
 function removeFiles(module, files) {
-  for (const name of Object.keys(files)) module.FS.unlink(name);
+  for (const name of Object.keys(files)) {
+    try {
+      module.FS.unlink(name);
+    } catch {
+      // never written
+    }
+  }
 }
 
 self.onmessage = async (event) => {
   const module = await moduleReady;
   const { id, runs, files = {} } = event.data;
   const results = [];
-  writeFiles(module, files);
   try {
+    writeFiles(module, files);
     for (let i = 0; i < runs.length; i++) {
       const result = runProgram(module, runs[i].argv, runs[i].input);
       results.push(result);
       self.postMessage({ id, index: i, total: runs.length, result });
     }
+  } catch (error) {
+    // Said to the page, which would otherwise wait for the request for ever.
+    self.postMessage({ id, error: String(error && error.message || error) });
+    return;
   } finally {
     removeFiles(module, files);
   }

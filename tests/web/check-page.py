@@ -282,11 +282,11 @@ SPECTRUM_KEYS = ["spectrum", "title", "precursor_mz", "ion", "rank", "formula", 
 # mixed-spectra.mgf: an MS1 scan takes number 1; a title with markup and non-ASCII letters;
 # caffeine's highest peak split in two, which emfind explains as one at their weighted m/z:
 # the label goes on the higher of the two; a doubly charged negative ion.
-# Each is opened under a name of its own.
+# Each is opened under a name of its own: "tmp" is a folder of the module's file system.
 SPECTRA_CASES = [
     ("two-spectra.mgf", "two-spectra.mgf", "line 12, entry 2",
      {1: (5, [42.0338, 69.0447, 83.0604, 110.0713, 138.0662]), 3: (4, [87.0088, 111.0088, 129.0193, 173.0092])}),
-    ("mixed-spectra.mgf", "mixed-spectra.mgf", "",
+    ("mixed-spectra.mgf", "tmp", "",
      {2: (6, [42.0338, 69.0447, 83.0604, 110.0713, 138.0663]), 3: (3, [87.0088, 111.0088, 129.0193])}),
 ]
 
@@ -388,8 +388,21 @@ def check_spectra(browser, failures):
         print(f"spectra {fixture}: {len(shown)} rows")
 
 
+def check_worker_failure(browser, failures):
+    """A request the worker fails on (here a file it cannot write) fails, and the next runs:
+    the page does not wait for it for ever."""
+    browser.open(f"file://{os.path.abspath(PAGE)}/index.html")
+    outcome = browser.evaluate("""Promise.race([
+      masstoolsPage.runner.run([{ argv: ['emfind', '--help'], input: '' }], null, { '': new Uint8Array(1) })
+        .then(() => 'resolved', (error) => 'failed'),
+      new Promise((done) => setTimeout(() => done('no answer'), 10000))])""")
+    after = browser.evaluate("masstoolsPage.runner.run([{ argv: ['emfind', '--help'], input: '' }]).then(([r]) => r.status)")
+    if outcome != "failed" or after != 0:
+        failures.append(f"worker failure: the request {outcome}, the next one ended {after!r}")
+
+
 def main():
-    checks = (check_cancel, check_elements, check_spectra, check_spectra_mzml)
+    checks = (check_cancel, check_elements, check_spectra, check_spectra_mzml, check_worker_failure)
     browser = Browser()
     failures = []
     passed = 0

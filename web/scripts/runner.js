@@ -24,7 +24,13 @@ const runner = {
         const data = event.data;
         if (data.ready) { resolve(); return; }
         if (!this.pending || data.id !== this.pending.id) return;
-        if (data.done) {
+        if (data.error !== undefined) {
+          // The module may be left broken: the next request gets a fresh one.
+          const { reject } = this.pending;
+          this.pending = null;
+          this.restart();
+          reject(new Error(data.error));
+        } else if (data.done) {
           const { resolve: done } = this.pending;
           this.pending = null;
           done(data.results);
@@ -49,13 +55,15 @@ const runner = {
   },
 
   // runs: [{argv, input}] in order; resolves with their results. files: {name: bytes}
-  // the runs read, written into the module's file system for them.
+  // the runs read, written into the module's file system for them (the bytes are handed
+  // over: the caller keeps no use of them).
   run(runs, onProgress, files = {}) {
     if (this.pending) this.cancel();
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.pending = { id, resolve, reject, onProgress };
-      this.worker.postMessage({ id, runs, files });
+      // The files' bytes move to the worker rather than being copied.
+      this.worker.postMessage({ id, runs, files }, Object.values(files).map((bytes) => bytes.buffer));
     });
   },
 
