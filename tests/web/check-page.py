@@ -289,6 +289,7 @@ SPECTRA_CASES = [
     ("mixed-spectra.mgf", "tmp", "",
      {2: (6, [42.0338, 69.0447, 83.0604, 110.0713, 138.0663]), 3: (3, [87.0088, 111.0088, 129.0193])}),
 ]
+SPECTRA_FIXTURE = os.path.join(SPECTRA_DATA, "two-spectra.mgf")
 
 PLOT_LABELS = """[...document.querySelectorAll('#spectrum-plot rect.explained title')].map(t =>
   /^m\\/z ([^:]+): .*, ([^,]+)$/.exec(t.textContent).slice(1))"""
@@ -388,6 +389,56 @@ def check_spectra(browser, failures):
         print(f"spectra {fixture}: {len(shown)} rows")
 
 
+def check_spectra_superseded(browser, failures):
+    """A file opened while the one before is still being read: the later one is ranked and
+    shown, not the earlier one once its read ends."""
+    browser.open(f"file://{os.path.abspath(PAGE)}/index.html")
+    # The first read is slow, as a large file's is.
+    browser.evaluate("""(() => {
+      const read = File.prototype.arrayBuffer;
+      let calls = 0;
+      File.prototype.arrayBuffer = function () {
+        const wait = calls++ === 0 ? 1500 : 0;
+        return read.call(this).then((bytes) => new Promise((done) => setTimeout(() => done(bytes), wait)));
+      };
+      document.body.dataset.state = 'waiting';
+      return true;
+    })()""")
+    choose_file(browser, SPECTRA_FIXTURE)
+    choose_file(browser, os.path.join(SPECTRA_DATA, "mixed-spectra.mgf"))
+    time.sleep(2)
+    state = wait_spectra(browser)
+    numbers = sorted({row[0] for row in browser.evaluate(TABLE % "spectra-table")})
+    summary = browser.evaluate("document.getElementById('spectra-summary').textContent")
+    if state != "done" or numbers != [2, 3] or "mixed-spectra.mgf" not in summary:
+        failures.append(f"spectra superseded: the page shows spectra {numbers} ({state}): {summary!r}")
+
+
+def check_spectra_changed(browser, failures):
+    """A file changed on the disk after it was opened: ranking it again says to open it again
+    (the browser reads it no more) rather than nothing beside what it held before; opened
+    again, it is ranked as it is now."""
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "changing.mgf")
+    shutil.copy(SPECTRA_FIXTURE, path)
+    open_spectra(browser, path)
+    with open(path, "a") as out, open(os.path.join(SPECTRA_DATA, "mixed-spectra.mgf")) as more:
+        out.write(more.read())
+    browser.evaluate("document.body.dataset.state = 'waiting'; document.getElementById('spectra-button').click(); true")
+    state = wait_spectra(browser, 20)
+    said = browser.evaluate("document.getElementById('spectra-errors').textContent")
+    rows = browser.evaluate("document.querySelectorAll('#spectra-table tbody tr').length")
+    if state != "cancelled" or "open it again" not in said or rows:
+        failures.append(f"spectra changed: ranked again, the page is {state!r} with {rows} rows, saying {said!r}")
+    browser.evaluate("document.body.dataset.state = 'waiting'; true")
+    choose_file(browser, path)
+    state = wait_spectra(browser)
+    expected, _ = spectra_table(native_spectra(path)[1])
+    if state != "done" or browser.evaluate(TABLE % "spectra-table") != expected:
+        failures.append(f"spectra changed: opened again, the page is {state!r} without emfind's table")
+    shutil.rmtree(folder)
+
+
 def check_worker_failure(browser, failures):
     """A request the worker fails on (here a file it cannot write) fails, and the next runs:
     the page does not wait for it for ever."""
@@ -402,7 +453,8 @@ def check_worker_failure(browser, failures):
 
 
 def main():
-    checks = (check_cancel, check_elements, check_spectra, check_spectra_mzml, check_worker_failure)
+    checks = (check_cancel, check_elements, check_spectra, check_spectra_mzml, check_spectra_superseded,
+              check_spectra_changed, check_worker_failure)
     browser = Browser()
     failures = []
     passed = 0

@@ -3,7 +3,7 @@
 // of the spectra with their best candidates, and a chosen spectrum's peaks as sticks, the
 // explained ones labelled with their fragment formula.
 
-const spectra = { file: null, candidates: [], annotations: new Map(), peaks: new Map(), ms: 0 };
+const spectra = { file: null, candidates: [], annotations: new Map(), peaks: new Map(), ms: 0, run: 0 };
 
 const SPECTRUM_COLUMNS = [
   { key: 'spectrum', title: '#' }, { key: 'title', title: 'title' }, { key: 'precursor_mz', title: 'precursor m/z' },
@@ -94,13 +94,27 @@ async function runSpectra() {
     refuse('spectra', 'spectra-file', 'Open an MGF, MSP or MassBank file.');
     return;
   }
+  // Opening another file, or ranking again, supersedes a run still reading its file.
+  const run = ++spectra.run;
   const name = spectraFileName(file.name);
-  const bytes = new Uint8Array(await file.arrayBuffer());
   const argv = spectraArguments(formState($('spectra-form')), formState($('search-form')), name);
   $('spectra-button').disabled = true;
   $('spectra-progress').textContent = 'ranking…';
+  // The last file's spectra go: none of them may stand beside this file's name or failure.
+  spectra.candidates = [];
+  renderSpectra();
+  $('spectrum-plot').replaceChildren();
+  $('spectra-summary').textContent = '';
+  showErrors('spectra', []);
   document.body.dataset.state = 'busy';
   try {
+    // The browser refuses to read a file changed on the disk since it was chosen: the user
+    // chooses it again, and the field is emptied so that choosing it counts as a change.
+    const bytes = await file.arrayBuffer().then((buffer) => new Uint8Array(buffer), () => {
+      if (run === spectra.run) $('spectra-file').value = '';
+      throw new Error(`${file.name} cannot be read (changed since it was opened?): open it again.`);
+    });
+    if (run !== spectra.run) return;
     const [ranked, peaks] = await runner.run([{ argv, input: '' }, { argv: ['spectrum-peaks', name], input: '' }], null,
       { [name]: bytes });
     // Bad entries are named and skipped: the other spectra are still answered.
@@ -120,10 +134,13 @@ async function runSpectra() {
       `${count} spectra of ${file.name} ranked (${spectra.ms.toFixed(1)} ms).` : '';
     document.body.dataset.state = refused && !spectra.candidates.length ? 'refused' : 'done';
   } catch (error) {
+    if (run !== spectra.run) return;
     $('spectra-errors').textContent = error.message === 'cancelled' ? 'Cancelled.' : `Stopped: ${error.message}`;
     document.body.dataset.state = 'cancelled';
   } finally {
-    $('spectra-button').disabled = false;
-    $('spectra-progress').textContent = '';
+    if (run === spectra.run) {
+      $('spectra-button').disabled = false;
+      $('spectra-progress').textContent = '';
+    }
   }
 }
