@@ -439,6 +439,35 @@ def check_spectra_changed(browser, failures):
     shutil.rmtree(folder)
 
 
+def check_spectra_cancel(browser, failures):
+    """A large file: the view names what it ranks, Cancel stops it at once, and the next file
+    is ranked."""
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "large.mgf")
+    with open(SPECTRA_FIXTURE) as fixture:
+        text = fixture.read()
+    with open(path, "w") as out:
+        out.write(text * 2000)
+    browser.open(f"file://{os.path.abspath(PAGE)}/index.html")
+    choose_file(browser, path)
+    deadline = time.time() + 30
+    while browser.evaluate("document.body.dataset.state") != "busy" and time.time() < deadline:
+        time.sleep(0.02)
+    progress = browser.evaluate("document.getElementById('spectra-progress').textContent")
+    browser.evaluate("document.getElementById('spectra-cancel')?.click(); true")
+    time.sleep(0.3)
+    state = browser.evaluate("document.body.dataset.state")
+    said = browser.evaluate("document.getElementById('spectra-errors').textContent")
+    if state != "cancelled" or said != "Cancelled." or "large.mgf (600.0 kB)" not in progress:
+        failures.append(f"spectra cancel: ranking {progress!r}, Cancel left the page {state!r} saying {said[:80]!r}")
+    wait_spectra(browser)
+    browser.evaluate("document.body.dataset.state = 'waiting'; true")
+    choose_file(browser, SPECTRA_FIXTURE)
+    if wait_spectra(browser) != "done" or not browser.evaluate(TABLE % "spectra-table"):
+        failures.append("spectra cancel: the file opened after Cancel was not ranked")
+    shutil.rmtree(folder)
+
+
 def check_worker_failure(browser, failures):
     """A request the worker fails on (here a file it cannot write) fails, and the next runs:
     the page does not wait for it for ever."""
@@ -454,7 +483,7 @@ def check_worker_failure(browser, failures):
 
 def main():
     checks = (check_cancel, check_elements, check_spectra, check_spectra_mzml, check_spectra_superseded,
-              check_spectra_changed, check_worker_failure)
+              check_spectra_changed, check_spectra_cancel, check_worker_failure)
     browser = Browser()
     failures = []
     passed = 0

@@ -16,6 +16,7 @@ async function start() {
   $('spectra-form').addEventListener('submit', (event) => { event.preventDefault(); runSpectra(); });
   $('spectra-file').addEventListener('change', () => runSpectra());
   $('cancel-button').addEventListener('click', () => runner.cancel());
+  $('spectra-cancel').addEventListener('click', cancelSpectra);
   for (const button of document.querySelectorAll('#search-downloads button')) button.addEventListener('click', () => download('search', button.dataset.format));
   for (const button of document.querySelectorAll('#pattern-downloads button')) button.addEventListener('click', () => download('pattern', button.dataset.format));
 

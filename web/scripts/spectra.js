@@ -3,7 +3,7 @@
 // of the spectra with their best candidates, and a chosen spectrum's peaks as sticks, the
 // explained ones labelled with their fragment formula.
 
-const spectra = { file: null, candidates: [], annotations: new Map(), peaks: new Map(), ms: 0, run: 0 };
+const spectra = { file: null, candidates: [], annotations: new Map(), peaks: new Map(), ms: 0, run: 0, cancelled: 0 };
 
 const SPECTRUM_COLUMNS = [
   { key: 'spectrum', title: '#' }, { key: 'title', title: 'title' }, { key: 'precursor_mz', title: 'precursor m/z' },
@@ -88,6 +88,18 @@ function spectraFileName(name) {
   return name === '-' || name.startsWith('-') ? `./${name}` : name;
 }
 
+// Cancel: the run in the worker ends; one still reading its file does not start.
+function cancelSpectra() {
+  spectra.cancelled = spectra.run;
+  runner.cancel();
+}
+
+function readableSize(bytes) {
+  const [size, unit] = bytes < 1e3 ? [bytes, 'bytes'] : bytes < 1e6 ? [bytes / 1e3, 'kB'] :
+    bytes < 1e9 ? [bytes / 1e6, 'MB'] : [bytes / 1e9, 'GB'];
+  return `${unit === 'bytes' ? size : size.toFixed(1)} ${unit}`;
+}
+
 async function runSpectra() {
   const file = $('spectra-file').files[0];
   if (!file) {
@@ -99,7 +111,9 @@ async function runSpectra() {
   const name = spectraFileName(file.name);
   const argv = spectraArguments(formState($('spectra-form')), formState($('search-form')), name);
   $('spectra-button').disabled = true;
-  $('spectra-progress').textContent = 'ranking…';
+  // A large file takes minutes: what is being ranked, and a way to stop it.
+  $('spectra-cancel').disabled = false;
+  $('spectra-progress').textContent = `ranking ${file.name} (${readableSize(file.size)})…`;
   // The last file's spectra go: none of them may stand beside this file's name or failure.
   spectra.candidates = [];
   renderSpectra();
@@ -110,11 +124,12 @@ async function runSpectra() {
   try {
     // The browser refuses to read a file changed on the disk since it was chosen: the user
     // chooses it again, and the field is emptied so that choosing it counts as a change.
-    const bytes = await file.arrayBuffer().then((buffer) => new Uint8Array(buffer), () => {
+    const bytes = await file.arrayBuffer().then((buffer) => new Uint8Array(buffer), (error) => {
       if (run === spectra.run) $('spectra-file').value = '';
-      throw new Error(`${file.name} cannot be read (changed since it was opened?): open it again.`);
+      throw new Error(`${file.name} cannot be read (${error.message}); if it changed since it was opened, open it again.`);
     });
     if (run !== spectra.run) return;
+    if (spectra.cancelled === run) throw new Error('cancelled');
     const [ranked, peaks] = await runner.run([{ argv, input: '' }, { argv: ['spectrum-peaks', name], input: '' }], null,
       { [name]: bytes });
     // Bad entries are named and skipped: the other spectra are still answered.
@@ -140,6 +155,7 @@ async function runSpectra() {
   } finally {
     if (run === spectra.run) {
       $('spectra-button').disabled = false;
+      $('spectra-cancel').disabled = true;
       $('spectra-progress').textContent = '';
     }
   }
