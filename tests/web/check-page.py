@@ -373,12 +373,14 @@ def check_spectra(browser, failures):
                 continue  # not in the table: said above
             sticks = browser.evaluate("document.querySelectorAll('#spectrum-plot rect.bar').length")
             labels = [(float(mz), fragment) for mz, fragment in browser.evaluate(PLOT_LABELS)]
+            written = browser.evaluate("[...document.querySelectorAll('#spectrum-plot text.fragment')].map(t => t.textContent)")
             notes = explained.get((spectrum, 1), [])
             # Each label is a fragment of emfind's, on the stick of its peak.
             placed = all(any(n["fragment"] == fragment and abs(n["peak_mz"] - mz) <= 2e-5 * mz for n in notes)
                          for mz, fragment in labels)
             if sticks != count or sorted(mz for mz, _ in labels) != labelled or not placed or \
-                    sorted(f for _, f in labels) != sorted(n["fragment"] for n in notes):
+                    sorted(f for _, f in labels) != sorted(n["fragment"] for n in notes) or \
+                    sorted(written) != sorted(f for _, f in labels):
                 failures.append(f"spectra {fixture}: spectrum {spectrum} drawn with {sticks} sticks labelled {labels}, "
                                 f"not {count} labelled {[(n['peak_mz'], n['fragment']) for n in notes]} at {labelled}")
             legend = browser.evaluate("document.querySelector('#spectrum-plot svg text').textContent")
