@@ -470,6 +470,27 @@ def check_spectra_cancel(browser, failures):
     shutil.rmtree(folder)
 
 
+def check_spectra_profile(browser, failures):
+    """A spectrum of a profile's hundreds of thousands of points is drawn whole, its
+    explained peaks labelled."""
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "profile.mgf")
+    with open(os.path.join(SPECTRA_DATA, "two-spectra.mgf")) as fixture:
+        caffeine = fixture.read().split("END IONS")[0]
+    points = 200000  # past the stack's room for arguments
+    with open(path, "w") as out:
+        out.write(caffeine + "".join(f"{200 + i * 0.0005:.5f} 1\n" for i in range(points)) + "END IONS\n")
+    state = open_spectra(browser, path)
+    sticks = browser.evaluate("document.querySelectorAll('#spectrum-plot rect.bar').length")
+    labels = browser.evaluate("[...document.querySelectorAll('#spectrum-plot text.fragment')].map(t => t.textContent)")
+    _, explained = spectra_table(native_spectra(path)[1])
+    fragments = [n["fragment"] for n in explained[(1, 1)]]
+    if state != "done" or sticks != points + 5 or sorted(labels) != sorted(fragments):
+        said = browser.evaluate("document.getElementById('spectra-errors').textContent")
+        failures.append(f"spectra profile: {state!r}, {sticks} sticks labelled {labels}, saying {said!r}")
+    shutil.rmtree(folder)
+
+
 def check_worker_failure(browser, failures):
     """A request the worker fails on (here a file it cannot write) fails, and the next runs:
     the page does not wait for it for ever."""
@@ -485,7 +506,7 @@ def check_worker_failure(browser, failures):
 
 def main():
     checks = (check_cancel, check_elements, check_spectra, check_spectra_mzml, check_spectra_superseded,
-              check_spectra_changed, check_spectra_cancel, check_worker_failure)
+              check_spectra_changed, check_spectra_cancel, check_spectra_profile, check_worker_failure)
     browser = Browser()
     failures = []
     passed = 0

@@ -21,11 +21,14 @@ function renderPlot(peaks, { points = [], measured = null, title = '', target = 
   const at = (peak) => (exact ? peak.mz : peak.mass);
   const labelled = peaks.some((peak) => peak.label);
   const width = 560; const height = labelled ? 300 : 240; const left = 48; const bottom = 36; const top = labelled ? 84 : 24;
-  const positions = peaks.map(at);
+  // Not Math.min(...list): a profile spectrum's hundreds of thousands of points overflow
+  // the stack as arguments.
+  const lowest = peaks.reduce((low, peak) => Math.min(low, at(peak)), Infinity);
+  const highest = peaks.reduce((high, peak) => Math.max(high, at(peak)), -Infinity);
   // Room for the labels, which lean right.
-  const pad = labelled ? Math.max(2, 0.08 * (Math.max(...positions) - Math.min(...positions))) : 0.5;
-  const first = Math.floor(Math.min(...positions)) - pad;
-  const last = Math.max(Math.ceil(Math.max(...positions)) + pad, first + 4);
+  const pad = labelled ? Math.max(2, 0.08 * (highest - lowest)) : 0.5;
+  const first = Math.floor(lowest) - pad;
+  const last = Math.max(Math.ceil(highest) + pad, first + 4);
   const x = (position) => left + (width - left - 10) * (position - first) / (last - first);
   const y = (percent) => top + (height - top - bottom) * (1 - percent / 100);
   const unit = x(1) - x(0);

@@ -61,7 +61,7 @@ function fragmentLabels(peaks, explained) {
 // candidate explains labelled with their fragment.
 function showSpectrum(candidate) {
   const peaks = spectra.peaks.get(candidate.spectrum) || [];
-  const highest = Math.max(...peaks.map(([, intensity]) => intensity), 0) || 1;
+  const highest = peaks.reduce((high, [, intensity]) => Math.max(high, intensity), 0) || 1;
   const explained = spectra.annotations.get(`${candidate.spectrum}/${candidate.rank}`) || [];
   const labels = fragmentLabels(peaks, explained);
   const sticks = peaks.map(([mz, intensity], i) => ({ mz, percent: 100 * intensity / highest, label: labels.get(i) ?? null }));
