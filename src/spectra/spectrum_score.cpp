@@ -173,12 +173,14 @@ std::vector<CandidateScore> score_candidates(const CandidateIons& ions, int char
         weight_sum += weight;
         intensity_sum += peak.intensity;
         const bool whole = search.peak(peak, formulas, [&](std::size_t f, const CandidateWords& holders) {
+            const std::span<const int> fragment = formulas.formula(f);
+            // No atoms is no fragment: its "ion", an electron, would explain a peak near m/z 0.
+            if (std::all_of(fragment.begin(), fragment.end(), [](int count) { return count == 0; })) return;
             const double error = std::abs(peak.mz - formulas.mz[f]);
             double value = match_value(error, peak.tolerance);
             // An even twice-RDB is an odd-electron ion: possible, less likely.
             if (formulas.twice_rdb[f] % 2 == 0) value *= weights.radical;
             std::fill(holds.begin(), holds.end(), 0);
-            const std::span<const int> fragment = formulas.formula(f);
             for (std::size_t j = 0; j < uncommon.size(); ++j)
                 if (fragment[uncommon[j]] > 0) holds[j / 64] |= std::uint64_t{1} << (j % 64);
             for (const auto& [w, held] : holders) {
