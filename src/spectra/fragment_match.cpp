@@ -69,13 +69,17 @@ std::vector<FragmentPeak> fragment_peaks(std::span<const MeasuredPeak> peaks, do
     constexpr double MAX_ISOTOPE_SHARE = 0.6;
     std::vector<FragmentPeak> kept;
     for (const FragmentPeak& peak : groups) {
+        // Only the groups about one spacing lighter can be its monoisotopic peak: a raw
+        // spectrum has hundreds of thousands of groups, and trying each lighter one took
+        // minutes. The offset falls as the lighter m/z rises, so they lie side by side.
+        auto lighter = std::partition_point(groups.begin(), groups.end(), [&](const FragmentPeak& g) {
+            return peak.mz - g.mz - ISOTOPE_SPACING > peak.tolerance;
+        });
         bool isotope = false;
-        for (const FragmentPeak& lighter : groups) {
-            if (lighter.mz >= peak.mz) break;
-            if (std::abs(peak.mz - lighter.mz - ISOTOPE_SPACING) <= peak.tolerance &&
-                peak.intensity <= MAX_ISOTOPE_SHARE * lighter.intensity)
-                isotope = true;
-        }
+        for (; !isotope && lighter != groups.end() && lighter->mz < peak.mz &&
+               peak.mz - lighter->mz - ISOTOPE_SPACING >= -peak.tolerance;
+             ++lighter)
+            isotope = peak.intensity <= MAX_ISOTOPE_SHARE * lighter->intensity;
         if (!isotope) kept.push_back(peak);
     }
     if (kept.size() > MAX_FRAGMENT_PEAKS) {

@@ -1,5 +1,6 @@
 // Odd but valid spectra a ranking meets: what each candidate is said to explain must still
 // be a fragment of its ion.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "masstools/element_tables.h"
 #include "masstools/spectrum_rank.h"
+#include "spectra/fragment_match.h"
 
 namespace {
 
@@ -52,6 +54,48 @@ TEST(SpectrumOddInput, APeakNearZeroIsNoFragment)
             }
         }
     }
+}
+
+// A peak one 13C spacing above a group at least 1/0.6 times as intense is that group's
+// isotope peak, whichever of the groups near that spacing it is.
+TEST(SpectrumOddInput, FragmentIsotopePeaksLeftOut)
+{
+    struct Case {
+        const char* name;
+        std::vector<MeasuredPeak> peaks;
+        std::vector<double> kept;  // the groups' m/z
+    } cases[] = {
+        {"isotope", {{100.0, 1000}, {101.0034, 500}}, {100.0}},
+        {"too strong for one", {{100.0, 1000}, {101.0034, 700}}, {100.0, 101.0034}},
+        {"beyond the tolerance", {{100.0, 1000}, {101.0100, 100}}, {100.0, 101.0100}},
+        {"an isotope's isotope", {{100.0, 1000}, {101.0034, 500}, {102.0067, 200}}, {100.0}},
+        // At 10 ppm the window at 300 is 6 mu wide, and holds two groups 5 mu apart.
+        {"the second group in the window",
+         {{298.9941, 10}, {298.9991, 1000}, {300.0025, 100}},
+         {298.9941, 298.9991}},
+        {"the first group in the window",
+         {{298.9941, 1000}, {298.9991, 10}, {300.0, 100}},
+         {298.9941, 298.9991}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> kept;
+        for (const detail::FragmentPeak& g : detail::fragment_peaks(c.peaks, 500.0, 10.0, 2.0)) kept.push_back(g.mz);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
+// A raw spectrum of hundreds of thousands of separate points: looking for each one's
+// monoisotopic peak among all lighter ones took minutes.
+TEST(SpectrumOddInput, ManyPointsInLittleTime)
+{
+    std::vector<MeasuredPeak> peaks;
+    for (int i = 0; i < 400000; ++i) peaks.push_back({100.0 + 0.002 * i, 1.0 + (i % 997)});
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<detail::FragmentPeak> kept = detail::fragment_peaks(peaks, 1000.0, 1.0, 0.1);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(kept.size(), detail::MAX_FRAGMENT_PEAKS);
+    EXPECT_LT(took.count(), 10.0);
 }
 
 }  // namespace
