@@ -51,16 +51,22 @@ std::vector<FragmentPeak> fragment_peaks(std::span<const MeasuredPeak> peaks, do
     for (std::size_t g = 0; g < groups.size(); ++g) {
         // A lone peak keeps its m/z to the bit.
         if (const auto [from, to] = members[g]; to - from >= 2) {
-            const double half = 0.5 * peaks[groups[g].index].intensity / top;
-            double moment = 0.0, weight = 0.0;
-            for (std::size_t o = from; o < to; ++o) {
-                const MeasuredPeak& peak = peaks[order[o]];
-                const double intensity = peak.intensity / top;
-                if (intensity < half) continue;
-                moment += peak.mz * intensity;
-                weight += intensity;
-            }
-            groups[g].mz = moment / weight;
+            const auto mean = [&](double unit) {
+                const double half = 0.5 * peaks[groups[g].index].intensity / unit;
+                double moment = 0.0, weight = 0.0;
+                for (std::size_t o = from; o < to; ++o) {
+                    const MeasuredPeak& peak = peaks[order[o]];
+                    const double intensity = peak.intensity / unit;
+                    if (intensity < half) continue;
+                    moment += peak.mz * intensity;
+                    weight += intensity;
+                }
+                return moment / weight;
+            };
+            groups[g].mz = mean(top);
+            // A group some 1e-308 of the top's intensity is 0 relative to it, and its mean
+            // 0/0: relative to its own highest point it has one.
+            if (std::isnan(groups[g].mz)) groups[g].mz = mean(peaks[groups[g].index].intensity);
         }
         groups[g].tolerance = fragment_tolerance(groups[g].mz, ppm, floor_mmu);
     }

@@ -278,6 +278,11 @@ TEST(SpectrumRank, FragmentPeaksGroupRawPoints)
          {(138.0662 + 138.0663) / 2},
          {2},
          {0}},
+        {"points too weak to be a share of the top",
+         {{138.0662, 1e300}, {110.0713, 1e-300}, {110.0714, 2e-300}},
+         {(110.0713 + 110.0714 * 2) / 3, 138.0662},
+         {0, 1},
+         {2, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
