@@ -50,7 +50,8 @@ std::vector<FragmentPeak> fragment_peaks(std::span<const MeasuredPeak> peaks, do
     // mean of the points from half its height up does neither.
     for (std::size_t g = 0; g < groups.size(); ++g) {
         // A lone peak keeps its m/z to the bit.
-        if (const auto [from, to] = members[g]; to - from >= 2) {
+        const std::size_t from = members[g].first, to = members[g].second;
+        if (to - from >= 2) {
             const auto mean = [&](double unit) {
                 const double half = 0.5 * peaks[groups[g].index].intensity / unit;
                 double moment = 0.0, weight = 0.0;
