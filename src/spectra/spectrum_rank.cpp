@@ -267,7 +267,8 @@ std::vector<IonType> spectrum_ions(const Spectrum& spectrum, const RankSettings&
     if (!settings.ions.empty()) return settings.ions;
     // An entry's charge of 2 or more is its precursor's: searched as [M+H]+, its neutral mass
     // would be half what it is.
-    const int z = std::abs(spectrum.charge);
+    // Wide: the library's callers may hand any int, and -INT_MIN is none.
+    const long long z = std::llabs(static_cast<long long>(spectrum.charge));
     const std::string count = z > 1 ? std::to_string(z) : "";
     const std::string name =
         negative_mode(spectrum) ? "[M-" + count + "H]" + count + "-" : "[M+" + count + "H]" + count + "+";

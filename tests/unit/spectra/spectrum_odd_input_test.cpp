@@ -1,6 +1,7 @@
 // Odd but valid spectra a ranking meets: what each candidate is said to explain must still
 // be a fragment of its ion.
 #include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,22 @@ TEST(SpectrumOddInput, APeakNearZeroIsNoFragment)
                 EXPECT_GT(a.mz, 1.0);
             }
         }
+    }
+}
+
+// Without an ion type the entry's charge names [M+zH]z+ or [M-zH]z-: one that no ion type
+// can have is refused, at either end of an int.
+TEST(SpectrumOddInput, ChargesBeyondAnIonType)
+{
+    for (const int charge : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(charge);
+        Spectrum s;
+        s.precursor_mz = 195.0877;
+        s.charge = charge;
+        s.peaks = {{138.0662, 999.0}};
+        const SpectrumRanking ranking = rank_spectrum(s, caffeine_settings());
+        EXPECT_EQ(ranking.error, RankError::unknown_ion);
+        EXPECT_TRUE(ranking.candidates.empty());
     }
 }
 
