@@ -27,15 +27,34 @@ void add_level_to_grid(const std::vector<double>& from, std::vector<double>& to,
                        double mass, double width, std::vector<std::pair<std::size_t, double>>& shifts)
 {
     const std::size_t top = from.size() - 1;
+    const auto bin = [&](long long n) { return std::round(static_cast<double>(n) * mass / width); };
     shifts.clear();
-    for (long long n = lo; n <= hi; ++n) {
-        const double at = std::round(static_cast<double>(n) * mass / width);
+    // The bins of n = lo, lo + 1, ... never fall: each bin's run of counts is found by
+    // galloping and halving, so that a mass of many bins' worth of counts (a precursor of
+    // 1e12 has some 1e12 hydrogen counts) costs the bins, not the counts.
+    for (long long n = lo; n <= hi;) {
+        const double at = bin(n);
         if (at > static_cast<double>(top))
             break;
-        if (!shifts.empty() && shifts.back().first == static_cast<std::size_t>(at))
-            shifts.back().second += 1.0;
-        else
-            shifts.emplace_back(static_cast<std::size_t>(at), 1.0);
+        long long same = n;     // the last count known to be in this bin
+        long long beyond = -1;  // a count known to be past it, if any
+        for (long long step = 1; same < hi; step = std::min(step * 2, hi - same)) {
+            if (bin(same + step) != at) {
+                beyond = same + step;
+                break;
+            }
+            same += step;
+            if (same == hi)
+                break;
+        }
+        while (beyond > same + 1) {
+            const long long mid = same + (beyond - same) / 2;
+            (bin(mid) == at ? same : beyond) = mid;
+        }
+        shifts.emplace_back(static_cast<std::size_t>(at), static_cast<double>(same - n + 1));
+        if (same == hi)
+            break;
+        n = same + 1;
     }
     to.assign(from.size(), 0.0);
     for (std::size_t b = 0; b <= top; ++b) {

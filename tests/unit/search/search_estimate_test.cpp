@@ -95,6 +95,10 @@ TEST(SearchEstimate, ElementRunsRefusedWithTheRangesToNarrow)
         {"explicit ranges at 100000 u: narrow them, nothing to give", "C0-8000 H0-20000 N0-2000 O0-2000", 100000.0,
          true, {"C", "H", "N", "O"}, false},
         {"H to what fits, the rest narrow", "C0-10 H N0-2 O0-5", 100000.0, false, {}, false},
+        // Ranges of billions of counts: the estimate costs its grid's bins, not the counts
+        // (it took minutes).
+        {"eleven elements to what fits at 1e11 u", "C H N O P S F Cl Br I Si", 1e11, true,
+         {"C", "H", "N", "O", "P", "S", "F", "Cl", "Br", "Si"}, true},
     };
     for (const ElementsCase& c : cases) {
         masstools::IonRunSettings settings;
