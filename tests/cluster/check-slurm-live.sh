@@ -113,7 +113,7 @@ daemon munged.out munged --foreground --force --key-file="$work/munge.key" --soc
 wait_for 10 "munged to open its socket" test -S "$work/munge.socket"
 
 # This machine's CPUs and memory as slurmd sees them.
-hardware=$(slurmd -C | head -n 1)
+hardware=$(slurmd -C | sed -n 1p)  # read whole: under pipefail a SIGPIPE would end the test
 cpus=$(sed -n 's/.* CPUs=\([0-9]*\).*/\1/p' <<<"$hardware")
 memory=$(sed -n 's/.* RealMemory=\([0-9]*\).*/\1/p' <<<"$hardware")
 cpus=${cpus:-$(nproc)} memory=${memory:-1}
@@ -184,7 +184,7 @@ array_job() {  # MODE LIST PARTS STATUS [emfind options]
 same() {  # EXPECTED ACTUAL
   if ! cmp -s "$1" "$2"; then
     echo "FAIL: the merged output of the array job differs from the single run's ($2)"
-    diff "$1" "$2" | head -n 10
+    diff "$1" "$2" | head -n 10 || true
     exit 1
   fi
   echo "the array job's merged output is the single run's ($(wc -l <"$2") lines of $(basename "$2"))"
@@ -195,7 +195,7 @@ same "$work/single.tsv" "$work/parts.tsv"
 echo "the cluster came up in $started s, the job took $((SECONDS - started)) s"
 
 # Spectra files, once emfind reads them.
-if emfind --help 2>&1 | grep -q -e '--spectra'; then
+if emfind --help 2>&1 | grep -c -e '--spectra' >/dev/null; then
   bash "$root/tests/examples/make-spectra-list.sh" "$work" "$root"
   mapfile -t spectra <"$work/spectra.txt"
   options=(--top=3)

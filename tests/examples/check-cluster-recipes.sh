@@ -125,7 +125,9 @@ mapfile -t spectra <"$work/spectra.txt"
 # Each entry counted as its reader opens it.
 count=$(bash "$root/examples/slurm-emfind.sh" count "${spectra[@]}")
 if [ "$count" = 20 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL spectra counted: $count, not 20"; fi
-if emfind --help 2>&1 | grep -q -e '--spectra'; then
+# Read whole: grep -q would leave emfind writing into a closed pipe, and pipefail would
+# take its SIGPIPE for the answer.
+if emfind --help 2>&1 | grep -c -e '--spectra' >/dev/null; then
   options=(--top=3)
   emfind --format=tsv "${spectra[@]/#/--spectra=}" "${options[@]}" >"$work/single-spectra.tsv" 2>/dev/null || true
   [ "$(wc -l <"$work/single-spectra.tsv")" -gt 10 ] || { echo "FAIL: too few spectra rows to compare"; exit 1; }
@@ -138,7 +140,8 @@ if emfind --help 2>&1 | grep -q -e '--spectra'; then
 
   # Odd files, each split from a record after it: the record's number in the merge is one
   # run's only if the task counted the entries before it as emfind numbers them.
-  record=$(ls "$root"/tests/unit/spectra/data/massbank/*.txt | head -n 1)
+  records=("$root"/tests/unit/spectra/data/massbank/*.txt)
+  record=${records[0]}
   entry() {  # TITLE: an MGF entry of the record's precursor and peaks
     printf 'BEGIN IONS\nTITLE=%s\nPEPMASS=%s\n' "$1" "$(awk '/PRECURSOR_M\/Z/ { print $3 }' "$record")"
     awk '/^PK\$PEAK:/ { p = 1; next } /^\/\// { p = 0 } p { print $1, $2 }' "$record"
